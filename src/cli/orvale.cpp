@@ -1,0 +1,279 @@
+#include "cli/orvale.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/messages.h"
+#include "cli/settings.h"
+#include "ttf/font_job.h"
+
+namespace orvale {
+
+std::int16_t charCount = 256;
+std::int16_t quiet = 0;
+std::int16_t kernMode = kSortedKerning;
+const char* const programName = "orvale";
+std::FILE* console = stderr;
+
+namespace {
+
+const char* const usageLines[] = {
+    "Usage: orvale [options] filename-1 [filename-2 ... filename-N]",
+    "Options:",
+    "  -s<int>  Set the DESIGNSIZE to <int>/1000 points.",
+    "  -7       Process 7 bit character codes only.",
+    "  -8       Process 8 bit character codes.",
+    "  -q       Quiet mode.",
+    "  -v       Verbose mode.",
+    "  -i       Output informations about the TrueType font in the PL file.",
+    "  -h       Print help. (this one)",
+    "Examples:",
+    "  orvale -q Courier.ttf",
+    "  orvale -q -i -s12000 roman.ttf",
+    "",
+};
+
+// The two path buffers and the job exist once for the whole run.
+char inputBuffer[kPathBufferSize];
+char outputBuffer[kPathBufferSize];
+FontJob job;
+
+// Stream buffers of our own, so that reading and writing a font allocate nothing.
+char inputStreamBuffer[BUFSIZ];
+char outputStreamBuffer[BUFSIZ];
+
+void printHelpHint() { std::fprintf(console, "Type `%s -h' for help.\n", programName); }
+
+int unknownFlag(const char* argument) {
+  std::fprintf(console, "%s: Unknown flag.\n", argument);
+  printHelpHint();
+  return 1;
+}
+
+// Reads the integer of -a, -d or -s into value; returns 0, or 1 after the message.
+int integerOption(const char* argument, long low, long high, std::int16_t& value) {
+  const char* text = argument + 2;
+  if (!isIntegerText(text)) {
+    std::fprintf(console, "%s: Flag `-%c' is requires just an integral argument.\n", argument,
+                 argument[1]);
+    return 1;
+  }
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  long magnitude = 0;
+  for (; *text != '\0'; ++text) {
+    magnitude = magnitude * 10 + (*text - '0');
+    if (magnitude > 100000) break;  // already out of every range; stop before overflow
+  }
+  const long number = negative ? -magnitude : magnitude;
+  if (number < low || number > high) {
+    std::fprintf(console, "%s: Flag `-%c' takes a value from %ld to %ld.\n", argument, argument[1],
+                 low, high);
+    return 1;
+  }
+  value = static_cast<std::int16_t>(number);
+  return 0;
+}
+
+// Acts on one option; returns -1 to go on, or the exit status that ends the run.
+int takeOption(const char* argument) {
+  const char letter = argument[1];
+  const bool alone = letter != '\0' && argument[2] == '\0';
+  std::int16_t value = 0;
+  switch (letter) {
+    case '7':
+    case '8':
+      if (!alone) return unknownFlag(argument);
+      charCount = letter == '7' ? 128 : 256;
+      return -1;
+    case 'i':
+      if (!alone) return unknownFlag(argument);
+      job.infoLevel = 10;
+      return -1;
+    case 'q':
+    case 'v':
+      if (!alone) return unknownFlag(argument);
+      quiet = letter == 'q' ? 1 : 0;
+      return -1;
+    case 'k':
+      if (argument[2] == 'r' && argument[3] == '\0') {
+        kernMode = kStreamedKerning;
+      } else if (argument[2] == 'c' && argument[3] == '\0') {
+        kernMode = kSortedKerning;
+      } else {
+        return unknownFlag(argument);
+      }
+      return -1;
+    case 'a':
+      if (integerOption(argument, -32768, 32767, value) != 0) return 1;
+      job.heightAdjust = value;
+      return -1;
+    case 'd':
+      if (integerOption(argument, -32768, 32767, value) != 0) return 1;
+      job.depthAdjust = value;
+      return -1;
+    case 's':
+      if (integerOption(argument, 1000, 32767, value) != 0) return 1;
+      job.designSize = value / 1000.0;
+      return -1;
+    case 'h':
+      printBanner();
+      printUsage();
+      return 0;
+    default:
+      return unknownFlag(argument);
+  }
+}
+
+int reportTooLong(const char* argument) {
+  std::fprintf(console, "%s: File name too long.\n", argument);
+  return 1;
+}
+
+int reportSystemError(const char* path, int error) {
+  std::fprintf(console, "%s: %s\n", path, std::strerror(error));
+  return 1;
+}
+
+int reportNotMade() {
+  std::fprintf(console, "%s could not be made because of error(s).\n", outputBuffer);
+  return 1;
+}
+
+// Finds the font and names its PL file; returns 0, or 1 after the message.
+int resolvePaths(const char* argument) {
+  const std::size_t length = std::strlen(argument);
+  if (length >= sizeof inputBuffer) return reportTooLong(argument);
+  std::memcpy(inputBuffer, argument, length + 1);
+
+  char* baseName = inputBuffer;
+  for (char* p = inputBuffer; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/' || *p == ':') baseName = p + 1;
+  }
+  char* extension = std::strrchr(baseName, '.');
+  if (extension == nullptr) extension = inputBuffer + length;
+
+  if (access(inputBuffer, R_OK) != 0) {
+    if (extension - inputBuffer + 5 > kPathBufferSize) return reportTooLong(argument);
+    std::strcpy(extension, ".ttf");
+    if (access(inputBuffer, R_OK) != 0) {
+      std::fprintf(console, "%s: No such a file or directory.\n", argument);
+      return 1;
+    }
+  }
+
+  const std::size_t stemLength = static_cast<std::size_t>(extension - baseName);
+  if (stemLength + 4 > sizeof outputBuffer) return reportTooLong(argument);
+  std::memcpy(outputBuffer, baseName, stemLength);
+  std::memcpy(outputBuffer + stemLength, ".pl", 4);
+  job.baseName = baseName;
+  return 0;
+}
+
+// Flushes and closes the PL file; returns 0, or the error number of a write that failed.
+int finishOutput(std::FILE* output) {
+  int error = 0;
+  if (std::fflush(output) != 0 || std::ferror(output)) error = errno != 0 ? errno : EIO;
+  if (std::fclose(output) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
+
+int convertFile(const char* argument) {
+  if (resolvePaths(argument) != 0) return 1;
+
+  std::FILE* input = std::fopen(inputBuffer, "rb");
+  if (input == nullptr) return reportSystemError(inputBuffer, errno);
+  struct stat inputStatus;
+  struct stat outputStatus;
+  // A directory opens but cannot be read as a font.
+  if (fstat(fileno(input), &inputStatus) == 0 && S_ISDIR(inputStatus.st_mode)) {
+    std::fclose(input);
+    return reportSystemError(inputBuffer, EISDIR);
+  }
+  // Creating the PL file would empty the font before it is read.
+  if (stat(outputBuffer, &outputStatus) == 0 && outputStatus.st_dev == inputStatus.st_dev &&
+      outputStatus.st_ino == inputStatus.st_ino) {
+    std::fclose(input);
+    std::fprintf(console, "%s: Input and output are the same file.\n", inputBuffer);
+    return 1;
+  }
+  std::FILE* output = std::fopen(outputBuffer, "wb");
+  if (output == nullptr) {
+    const int error = errno;
+    std::fclose(input);
+    return reportSystemError(inputBuffer, error);
+  }
+  std::setvbuf(input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
+  std::setvbuf(output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
+
+  job.inputPath = inputBuffer;
+  job.input = input;
+  job.outputPath = outputBuffer;
+  job.output = output;
+  progressMessage("Processing `%s'.\n", inputBuffer);
+
+  errno = 0;
+  const std::int16_t result = convertFont(job);
+  std::fclose(input);
+  if (result != 0) {
+    std::fclose(output);
+    return reportNotMade();
+  }
+  const int writeError = finishOutput(output);
+  if (writeError != 0) {
+    reportSystemError(outputBuffer, writeError);
+    return reportNotMade();
+  }
+  progressMessage("File `%s' was made.\n\n", outputBuffer);
+  return 0;
+}
+
+}  // namespace
+
+void printBanner() {
+  std::fprintf(console, "%s version 1.0\n", programName);
+  std::fputs("Copyright (C) 2026 the orvale developers.\n", console);
+  std::fputs("Converts TrueType fonts into TeX property-list (PL) files.\n", console);
+  std::fputs("Provided as is, without any warranty.\n\n", console);
+}
+
+void printUsage() {
+  for (const char* const* line = usageLines; **line != '\0'; ++line) {
+    std::fputs(*line, console);
+    std::fputs("\n", console);
+  }
+}
+
+std::int16_t isIntegerText(const char* text) {
+  if (*text == '+' || *text == '-') ++text;
+  if (*text == '\0') return 0;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9') return 0;
+  }
+  return 1;
+}
+
+int runOrvale(int argc, const char* const* argv) {
+  initJobSettings(job);
+  int next = 1;
+  for (; next < argc && argv[next][0] == '-'; ++next) {
+    const int status = takeOption(argv[next]);
+    if (status >= 0) return status;
+  }
+  if (next == argc) {
+    printBanner();
+    std::fputs("No input.\n", console);
+    printHelpHint();
+    return 1;
+  }
+  if (!quiet) printBanner();
+  for (; next < argc; ++next) {
+    if (convertFile(argv[next]) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace orvale

@@ -1,0 +1,17 @@
+// The command line: options, banner, usage and the loop over the font files.
+#pragma once
+
+#include <cstdint>
+
+namespace orvale {
+
+// Runs the program on its argument list (the program's name first); returns the exit status.
+int runOrvale(int argc, const char* const* argv);
+
+void printBanner();
+void printUsage();
+
+// 1 when text is an optional sign followed by one or more decimal digits and nothing else.
+std::int16_t isIntegerText(const char* text);
+
+}  // namespace orvale

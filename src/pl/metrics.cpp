@@ -1,0 +1,82 @@
+#include "pl/metrics.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "cli/messages.h"
+#include "cli/settings.h"
+#include "ttf/readers.h"
+
+namespace orvale {
+
+void charCodeText(int code, char* text) {
+  const bool hex = code <= 32 || code >= 127 || code == '(' || code == ')';
+  if (hex) {
+    std::snprintf(text, kCharCodeTextSize, "H %02X", static_cast<unsigned>(code & 0xFF));
+  } else {
+    std::snprintf(text, kCharCodeTextSize, "C %c", static_cast<char>(code));
+  }
+}
+
+void writeCharCode(int code, std::FILE* stream) {
+  char text[kCharCodeTextSize];
+  charCodeText(code, text);
+  std::fputs(text, stream);
+}
+
+// Fonts store the weight class as 100 to 900 today, older ones as 1 to 9; both map to the same
+// letter.
+char weightLetter(unsigned usWeightClass) {
+  const unsigned weight = usWeightClass >= 100 ? usWeightClass / 100 : usWeightClass;
+  return weight <= 3 ? 'L' : weight <= 6 ? 'M' : 'B';
+}
+
+char widthLetter(unsigned usWidthClass) {
+  return usWidthClass <= 3 ? 'C' : usWidthClass <= 6 ? 'R' : 'E';
+}
+
+static double slantOf(Fixed italicAngle) {
+  const double degrees = italicAngle.integerPart + italicAngle.fraction / 65536.0;
+  return std::tan(-degrees / 180.0 * std::numbers::pi);
+}
+
+static void writeCharacter(FontJob& job, int code) {
+  const double unitsPerEm = job.unitsPerEm;
+  std::fputs("(CHARACTER ", job.output);
+  writeCharCode(code, job.output);
+  std::fprintf(job.output, " (CHARWD R %.7f)", job.advanceWidth[code] / unitsPerEm);
+  if (job.yMax[code] > 0) {
+    std::fprintf(job.output, " (CHARHT R %.7f)",
+                 job.yMax[code] / unitsPerEm + job.heightAdjust / 1000.0);
+  }
+  if (job.yMin[code] < 0) {
+    const int depth = -job.yMin[code];
+    std::fprintf(job.output, " (CHARDP R %.7f)", depth / unitsPerEm + job.depthAdjust / 1000.0);
+  }
+  std::fputs(" )\n", job.output);
+}
+
+void writePlMetrics(FontJob& job) {
+  const unsigned halfEm = job.unitsPerEm / 2u;
+  double xHeight = halfEm;
+  if (isMapped(job, 'x') && job.yMax['x'] >= 0) xHeight = job.yMax['x'];
+  const double quad = isMapped(job, 'M') ? job.advanceWidth['M'] : job.unitsPerEm;
+  const double unitsPerEm = job.unitsPerEm;
+  std::FILE* out = job.output;
+
+  std::fputs("(CHECKSUM H 0)\n", out);
+  std::fprintf(out, "(DESIGNSIZE R %.7f)\n", job.designSize);
+  std::fprintf(out, "(FACE F %c%c%c)\n", weightLetter(job.usWeightClass),
+               (job.fsSelection & 1u) != 0 ? 'I' : 'R', widthLetter(job.usWidthClass));
+  std::fputs("(FONTDIMEN\n", out);
+  std::fprintf(out, "  (SLANT R %.7f) (SPACE R 0.333334)\n", slantOf(job.italicAngle));
+  std::fputs("  (STRETCH R 0.1666667) (SHRINK R 0.111112)\n", out);
+  std::fprintf(out, "  (XHEIGHT R %.7f) (QUAD R %.7f)\n", xHeight / unitsPerEm, quad / unitsPerEm);
+  std::fputs("  (EXTRASPACE R 0.111112) )\n", out);
+  plComment(job, 1, "WIDTH HEIGHT DEPTH ITALIC");
+  for (int code = 0; code < charCount; ++code) {
+    if (isMapped(job, code)) writeCharacter(job, code);
+  }
+}
+
+}  // namespace orvale

@@ -1,0 +1,56 @@
+#include "cli/messages.h"
+#include "cli/settings.h"
+#include "ttf/big_endian.h"
+#include "ttf/readers.h"
+
+namespace orvale {
+
+bool isMapped(const FontJob& job, int code) { return job.glyphIndex[code] != -1; }
+
+// Reads the glyph number bytes of a format-0 subtable; a byte of 0 or past the end is no glyph.
+static void readByteEncoding(FontJob& job) {
+  for (int code = 0; code < charCount && code < kCodeCount; ++code) {
+    const int glyph = std::getc(job.input);
+    if (glyph != EOF && glyph != 0) job.glyphIndex[code] = static_cast<std::int16_t>(glyph);
+  }
+}
+
+// cmap table
+//   0  uint16  version: must be 0
+//   2  uint16  numTables
+//   4  8 * numTables encoding records: 0 platformID, 2 encodingID (ignored),
+//                                      4 uint32 offset of the subtable from the table start
+// Subtable: 0 format (only 0 is taken), 2 length (ignored), 4 version (language),
+//           6 glyphIdArray[256] (format 0)
+std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
+  const std::uint16_t version = readU16(job.input);
+  if (version != 0) {
+    std::fprintf(console, "%s: Unsupported `cmap' version %X.", job.inputPath,
+                 static_cast<unsigned>(version));
+    return -1;
+  }
+  const std::uint16_t numTables = readU16(job.input);
+  for (int code = 0; code < charCount && code < kCodeCount; ++code) job.glyphIndex[code] = -1;
+
+  for (unsigned i = 0; i < numTables; ++i) {
+    readU16(job.input);
+    readU16(job.input);
+    const std::uint32_t offset = readU32(job.input);
+    const long recordEnd = std::ftell(job.input);
+
+    seekTo(job.input, tableOffset + offset);
+    const std::uint16_t format = readU16(job.input);
+    readU16(job.input);
+    const std::uint16_t subtableVersion = readU16(job.input);
+    if (format == 0) {
+      readByteEncoding(job);
+      infoComment(job, 2, "Format: %u version: %u", format, subtableVersion);
+      return 0;
+    }
+    std::fseek(job.input, recordEnd, SEEK_SET);
+  }
+  std::fprintf(console, "%s: Supported `cmap' is not found.\n", job.inputPath);
+  return -1;
+}
+
+}  // namespace orvale

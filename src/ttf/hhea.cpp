@@ -1,0 +1,38 @@
+#include "cli/messages.h"
+#include "cli/settings.h"
+#include "ttf/big_endian.h"
+#include "ttf/readers.h"
+
+namespace orvale {
+
+// hhea table (36 bytes)
+//   0  uint32  version: must be 0x00010000
+//   4  14 * 2  ascender ... caretOffset and four reserved words (ignored)
+//  32  int16   metricDataFormat: must be 0
+//  34  uint16  numberOfHMetrics
+std::int16_t readHheaTable(std::uint32_t, FontJob& job) {
+  const std::uint32_t version = readU32(job.input);
+  if (version != 0x00010000) {
+    std::fprintf(console, "%s: Unsupported `hhea' version %lX.", job.inputPath,
+                 static_cast<unsigned long>(version));
+    return -1;
+  }
+  for (int i = 0; i < 14; ++i) readU16(job.input);
+  const std::uint16_t metricDataFormat = readU16(job.input);
+  if (metricDataFormat != 0) {
+    std::fprintf(console, "%s: Unsupported `metricDataFormat' %X.", job.inputPath,
+                 static_cast<unsigned>(metricDataFormat));
+    return -1;
+  }
+  const std::uint16_t numberOfHMetrics = readU16(job.input);
+  // Glyphs take their advance width from a long entry, so a font needs at least one.
+  if (numberOfHMetrics == 0) {
+    std::fprintf(console, "%s: Unsupported `numberOfHMetrics' 0.\n", job.inputPath);
+    return -1;
+  }
+  job.numberOfHMetrics = numberOfHMetrics;
+  infoComment(job, 2, "numberOfHMetrics: %u", job.numberOfHMetrics);
+  return 0;
+}
+
+}  // namespace orvale

@@ -1,0 +1,33 @@
+#include "ttf/big_endian.h"
+#include "ttf/readers.h"
+
+namespace orvale {
+
+// OS/2 table, walked as its version-0 layout (78 bytes) whatever its version says
+//   0  uint16  version, 2 xAvgCharWidth (ignored)
+//   4  uint16  usWeightClass
+//   6  uint16  usWidthClass
+//   8  12 * 2  fsType ... sFamilyClass (ignored)
+//  32  10      panose (ignored)
+//  42  16      ulUnicodeRange1-4 (skipped)
+//  58  4       achVendID (skipped)
+//  62  uint16  fsSelection: bit 0 = italic
+//  64  7 * 2   usFirstCharIndex ... usWinDescent (ignored)
+std::int16_t readOS2Table(std::uint32_t, FontJob& job) {
+  readU16(job.input);
+  readU16(job.input);
+  job.usWeightClass = readU16(job.input);
+  job.usWidthClass = readU16(job.input);
+  for (int i = 0; i < 12; ++i) readU16(job.input);
+  unsigned char panose[10];
+  if (std::fread(panose, 1, sizeof panose, job.input) != sizeof panose) {
+    // Past the end of the file the remaining reads yield all ones; nothing to do here.
+  }
+  std::fseek(job.input, 16, SEEK_CUR);
+  std::fseek(job.input, 4, SEEK_CUR);
+  job.fsSelection = readU16(job.input);
+  for (int i = 0; i < 7; ++i) readU16(job.input);
+  return 0;
+}
+
+}  // namespace orvale

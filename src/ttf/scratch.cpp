@@ -1,0 +1,7 @@
+#include "ttf/scratch.h"
+
+namespace orvale {
+
+ScratchBuffer scratchBuffer;
+
+}  // namespace orvale

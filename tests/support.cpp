@@ -1,0 +1,190 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "cli/settings.h"
+#include "ttf/font_job.h"
+
+namespace support {
+
+namespace {
+
+std::string readStream(std::FILE* stream) {
+  std::string text;
+  std::rewind(stream);
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
+  return text;
+}
+
+}  // namespace
+
+Conversion convert(const fixture::Bytes& font, const Settings& settings) {
+  static orvale::FontJob job;
+  std::FILE* input = std::tmpfile();
+  std::FILE* output = std::tmpfile();
+  std::FILE* console = std::tmpfile();
+  if (input == nullptr || output == nullptr || console == nullptr) {
+    throw std::runtime_error("tmpfile failed");
+  }
+  std::fwrite(font.data(), 1, font.size(), input);
+  std::rewind(input);
+
+  orvale::charCount = settings.charCount;
+  orvale::quiet = settings.quiet;
+  orvale::kernMode = settings.kernMode;
+  orvale::initJobSettings(job);
+  job.infoLevel = settings.infoLevel;
+  job.designSize = settings.designSize;
+  job.heightAdjust = settings.heightAdjust;
+  job.depthAdjust = settings.depthAdjust;
+  job.inputPath = "test.ttf";
+  job.baseName = "test.ttf";
+  job.input = input;
+  job.outputPath = "test.pl";
+  job.output = output;
+
+  std::FILE* const savedConsole = orvale::console;
+  orvale::console = console;
+  const int result = orvale::convertFont(job);
+  orvale::console = savedConsole;
+
+  Conversion conversion{result, readStream(output), readStream(console)};
+  std::fclose(input);
+  std::fclose(output);
+  std::fclose(console);
+  return conversion;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    result.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orvale-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // Give back permissions a test may have taken away, so everything can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+  }
+  std::filesystem::remove_all(path, error);
+}
+
+void TempDir::write(const std::string& name, const fixture::Bytes& bytes) const {
+  std::ofstream file(path / name, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream file(path / name, std::ios::binary);
+  file << text;
+}
+
+std::string TempDir::read(const std::string& name) const { return readFile(path / name); }
+
+std::vector<std::string> TempDir::listing() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    names.push_back(std::filesystem::relative(entry.path(), path).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+Run runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& directory) {
+  TempDir capture;
+  const std::string outPath = (capture.path / "out").string();
+  const std::string errPath = (capture.path / "err").string();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Run run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = readFile(outPath);
+  run.err = readFile(errPath);
+  return run;
+}
+
+std::string orvaleBinary() { return ORVALE_BINARY; }
+
+Run runOrvale(const std::vector<std::string>& args, const std::filesystem::path& directory) {
+  return runProgram(orvaleBinary(), args, directory);
+}
+
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+std::vector<std::filesystem::path> veraFonts() {
+  const std::filesystem::path dir = "/usr/share/fonts/truetype/ttf-bitstream-vera";
+  std::vector<std::filesystem::path> fonts;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+bool inCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0' && std::string(ci) != "false";
+}
+
+}  // namespace support

@@ -1,0 +1,73 @@
+// Test support: an in-process conversion of built font bytes, and runs of the built program.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "font_builder.h"
+
+namespace support {
+
+struct Settings {
+  std::int16_t charCount = 256;
+  std::int16_t quiet = 0;
+  std::int16_t kernMode = 1;  // sorted
+  std::int16_t infoLevel = 0;
+  double designSize = 10.0;
+  std::int16_t heightAdjust = 0;
+  std::int16_t depthAdjust = 0;
+};
+
+struct Conversion {
+  int result;
+  std::string pl;       // everything written to the PL stream
+  std::string console;  // everything written to the console
+};
+
+// Runs convertFont on the bytes as the font "test.ttf" with the given settings.
+Conversion convert(const fixture::Bytes& font, const Settings& settings = {});
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
+// A fresh directory, removed with everything in it when the object goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path path;
+  void write(const std::string& name, const fixture::Bytes& bytes) const;
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
+  std::vector<std::string> listing() const;  // names of all entries, sorted, recursive
+};
+
+struct Run {
+  int status;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with the arguments in the directory, with no standard input.
+Run runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& directory);
+
+// Runs the built orvale.
+Run runOrvale(const std::vector<std::string>& args, const std::filesystem::path& directory);
+
+std::string orvaleBinary();
+std::string readFile(const std::filesystem::path& path);
+
+// Finds a program on PATH; empty when there is none.
+std::string findProgram(const std::string& name);
+
+// The fonts of the Debian package ttf-bitstream-vera, sorted; empty when it is not installed.
+std::vector<std::filesystem::path> veraFonts();
+
+// True in CI, where the TeX tools and the Vera fonts must be there.
+bool inCi();
+
+}  // namespace support
