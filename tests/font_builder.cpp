@@ -8,8 +8,12 @@ Writer& Writer::u8(unsigned value) {
   bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
   return *this;
 }
-Writer& Writer::u16(unsigned value) { return u8(value >> 8).u8(value); }
-Writer& Writer::u32(std::uint32_t value) { return u16(value >> 16).u16(value & 0xFFFF); }
+Writer& Writer::u16(unsigned value) {
+  return u8(value >> 8).u8(value);
+}
+Writer& Writer::u32(std::uint32_t value) {
+  return u16(value >> 16).u16(value & 0xFFFF);
+}
 Writer& Writer::raw(const Bytes& data) {
   bytes.insert(bytes.end(), data.begin(), data.end());
   return *this;
@@ -53,7 +57,7 @@ Bytes buildFont(const std::vector<Table>& tables, std::uint32_t sfntVersion) {
 Bytes headTable(const HeadValues& v) {
   Writer w;
   w.u32(v.version).u32(0x00010000).u32(0).u32(v.magicNumber).u16(0).u16(v.unitsPerEm);
-  w.u32(0).u32(0).u32(0).u32(0);   // created, modified
+  w.u32(0).u32(0).u32(0).u32(0);          // created, modified
   w.s16(0).s16(-200).s16(1000).s16(900);  // bounding box
   w.u16(v.macStyle).u16(8).s16(2).s16(v.indexToLocFormat).s16(0);
   return w.bytes;
@@ -166,8 +170,7 @@ Bytes kernTable(const std::vector<KernSubtable>& subtables, std::uint16_t versio
   return w.bytes;
 }
 
-int FontSpec::addGlyph(int code, std::uint16_t advanceWidth, std::int16_t yMin,
-                       std::int16_t yMax) {
+int FontSpec::addGlyph(int code, std::uint16_t advanceWidth, std::int16_t yMin, std::int16_t yMax) {
   glyphs.push_back({advanceWidth, yMin, yMax, true});
   const int glyph = static_cast<int>(glyphs.size()) - 1;
   codeToGlyph[code] = glyph;

@@ -115,9 +115,9 @@ struct KernPair {
   std::int16_t value;
 };
 struct KernSubtable {
-  std::uint16_t coverage = 0x0001;  // high byte: format
-  std::vector<KernPair> pairs;      // format 0 body
-  Bytes otherBody;                  // body of a subtable of another format
+  std::uint16_t coverage = 0x0001;                     // high byte: format
+  std::vector<KernPair> pairs;                         // format 0 body
+  Bytes otherBody;                                     // body of a subtable of another format
   std::optional<std::uint16_t> nPairs = std::nullopt;  // stored count instead of the real one
 };
 Bytes kernTable(const std::vector<KernSubtable>& subtables, std::uint16_t version = 0);

@@ -97,7 +97,8 @@ TempDir::~TempDir() {
 
 void TempDir::write(const std::string& name, const fixture::Bytes& bytes) const {
   std::ofstream file(path / name, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 void TempDir::write(const std::string& name, const std::string& text) const {
@@ -105,7 +106,9 @@ void TempDir::write(const std::string& name, const std::string& text) const {
   file << text;
 }
 
-std::string TempDir::read(const std::string& name) const { return readFile(path / name); }
+std::string TempDir::read(const std::string& name) const {
+  return readFile(path / name);
+}
 
 std::vector<std::string> TempDir::listing() const {
   std::vector<std::string> names;
@@ -154,7 +157,9 @@ Run runProgram(const std::string& program, const std::vector<std::string>& args,
   return run;
 }
 
-std::string orvaleBinary() { return ORVALE_BINARY; }
+std::string orvaleBinary() {
+  return ORVALE_BINARY;
+}
 
 Run runOrvale(const std::vector<std::string>& args, const std::filesystem::path& directory) {
   return runProgram(orvaleBinary(), args, directory);

@@ -45,7 +45,9 @@ FontJob job;
 char inputStreamBuffer[BUFSIZ];
 char outputStreamBuffer[BUFSIZ];
 
-void printHelpHint() { std::fprintf(console, "Type `%s -h' for help.\n", programName); }
+void printHelpHint() {
+  std::fprintf(console, "Type `%s -h' for help.\n", programName);
+}
 
 int unknownFlag(const char* argument) {
   std::fprintf(console, "%s: Unknown flag.\n", argument);

@@ -26,9 +26,13 @@ bool isGlyphMapped(const FontJob& job, std::uint16_t glyph) {
   return false;
 }
 
-double plAmount(const FontJob& job, int value) { return value / static_cast<double>(job.unitsPerEm); }
+double plAmount(const FontJob& job, int value) {
+  return value / static_cast<double>(job.unitsPerEm);
+}
 
-int magnitude(const KernEntry& entry) { return entry.value < 0 ? -entry.value : entry.value; }
+int magnitude(const KernEntry& entry) {
+  return entry.value < 0 ? -entry.value : entry.value;
+}
 
 void writeLabel(FontJob& job, int code) {
   std::fputs("  (LABEL ", job.output);
@@ -118,12 +122,10 @@ std::int16_t writeSorted(FontJob& job, long pairsStart, std::uint16_t nPairs) {
   progressMessage("Sorting kerning data by absolute value.\n");
 
   KernEntry* const entries = scratchBuffer.entries;
-  std::sort(entries, entries + count, [](const KernEntry& a, const KernEntry& b) {
-    return magnitude(a) > magnitude(b);
-  });
-  std::sort(entries, entries + kept, [](const KernEntry& a, const KernEntry& b) {
-    return a.leftGlyph < b.leftGlyph;
-  });
+  std::sort(entries, entries + count,
+            [](const KernEntry& a, const KernEntry& b) { return magnitude(a) > magnitude(b); });
+  std::sort(entries, entries + kept,
+            [](const KernEntry& a, const KernEntry& b) { return a.leftGlyph < b.leftGlyph; });
   if (kept < count) {
     std::fprintf(console, "%s: The %d kerning data with the absolute value less than\n",
                  job.inputPath, count - kept);

@@ -14,7 +14,9 @@ std::uint32_t readU32(std::FILE* stream);
 Fixed readFixed(std::FILE* stream);
 
 // A 16-bit field taken as signed, as TrueType's FWORD and int16 fields are.
-inline std::int16_t readS16(std::FILE* stream) { return static_cast<std::int16_t>(readU16(stream)); }
+inline std::int16_t readS16(std::FILE* stream) {
+  return static_cast<std::int16_t>(readU16(stream));
+}
 
 // Moves the input to an absolute offset from the start of the file.
 void seekTo(std::FILE* stream, std::uint32_t offset);

@@ -12,11 +12,16 @@
 namespace orvale {
 
 TableEntry tableList[] = {
-    {makeTag("name"), 1, readNameTable, 0, 0}, {makeTag("head"), 1, readHeadTable, 0, 0},
-    {makeTag("post"), 1, readPostTable, 0, 0}, {makeTag("OS/2"), 1, readOS2Table, 0, 0},
-    {makeTag("cmap"), 1, readCmapTable, 0, 0}, {makeTag("hhea"), 1, readHheaTable, 0, 0},
-    {makeTag("hmtx"), 1, readHmtxTable, 0, 0}, {makeTag("loca"), 1, readLocaTable, 0, 0},
-    {makeTag("glyf"), 1, readGlyfTable, 0, 0}, {makeTag("kern"), 0, readKernTable, 0, 0},
+    {makeTag("name"), 1, readNameTable, 0, 0},
+    {makeTag("head"), 1, readHeadTable, 0, 0},
+    {makeTag("post"), 1, readPostTable, 0, 0},
+    {makeTag("OS/2"), 1, readOS2Table, 0, 0},
+    {makeTag("cmap"), 1, readCmapTable, 0, 0},
+    {makeTag("hhea"), 1, readHheaTable, 0, 0},
+    {makeTag("hmtx"), 1, readHmtxTable, 0, 0},
+    {makeTag("loca"), 1, readLocaTable, 0, 0},
+    {makeTag("glyf"), 1, readGlyfTable, 0, 0},
+    {makeTag("kern"), 0, readKernTable, 0, 0},
     {0, 0, nullptr, 0, 0},
 };
 

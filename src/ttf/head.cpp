@@ -28,8 +28,8 @@ std::int16_t readHeadTable(std::uint32_t, FontJob& job) {
   readU32(job.input);
   const std::uint32_t magicNumber = readU32(job.input);
   if (magicNumber != 0x5F0F3CF5) {
-    std::fprintf(console, "%s: Unvalid magic number 0x%08lx (Must be 0x5F0F3CF5.\n",
-                 job.inputPath, static_cast<unsigned long>(magicNumber));
+    std::fprintf(console, "%s: Unvalid magic number 0x%08lx (Must be 0x5F0F3CF5.\n", job.inputPath,
+                 static_cast<unsigned long>(magicNumber));
     return -1;
   }
   readU16(job.input);
