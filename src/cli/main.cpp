@@ -1,5 +1,3 @@
 #include "cli/orvale.h"
 
-int main(int argc, char** argv) {
-  return orvale::runOrvale(argc, argv);
-}
+int main(int argc, char** argv) { return orvale::runOrvale(argc, argv); }

@@ -45,9 +45,7 @@ FontJob job;
 char inputStreamBuffer[BUFSIZ];
 char outputStreamBuffer[BUFSIZ];
 
-void printHelpHint() {
-  std::fprintf(console, "Type `%s -h' for help.\n", programName);
-}
+void printHelpHint() { std::fprintf(console, "Type `%s -h' for help.\n", programName); }
 
 int unknownFlag(const char* argument) {
   std::fprintf(console, "%s: Unknown flag.\n", argument);
@@ -125,8 +123,7 @@ int takeOption(const char* argument) {
       printBanner();
       printUsage();
       return 0;
-    default:
-      return unknownFlag(argument);
+    default: return unknownFlag(argument);
   }
 }
 

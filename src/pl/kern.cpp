@@ -30,9 +30,7 @@ double plAmount(const FontJob& job, int value) {
   return value / static_cast<double>(job.unitsPerEm);
 }
 
-int magnitude(const KernEntry& entry) {
-  return entry.value < 0 ? -entry.value : entry.value;
-}
+int magnitude(const KernEntry& entry) { return entry.value < 0 ? -entry.value : entry.value; }
 
 void writeLabel(FontJob& job, int code) {
   std::fputs("  (LABEL ", job.output);

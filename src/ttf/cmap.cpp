@@ -5,9 +5,7 @@
 
 namespace orvale {
 
-bool isMapped(const FontJob& job, int code) {
-  return job.glyphIndex[code] != -1;
-}
+bool isMapped(const FontJob& job, int code) { return job.glyphIndex[code] != -1; }
 
 // Reads the glyph number bytes of a format-0 subtable; a byte of 0 or past the end is no glyph.
 static void readByteEncoding(FontJob& job) {

@@ -19,26 +19,13 @@ static bool writeNameText(FontJob& job, std::uint16_t nameID, bool familyWritten
   }
   balanceParentheses(text);
   switch (nameID) {
-    case 0:
-      infoComment(job, 0, "Copyright: %s", text);
-      break;
-    case 2:
-      infoComment(job, 1, "SubFamily: %s", text);
-      break;
-    case 3:
-      infoComment(job, 1, "UniqueID: %s", text);
-      break;
-    case 4:
-      infoComment(job, 1, "FullName: %s", text);
-      break;
-    case 5:
-      infoComment(job, 1, "Version: %s", text);
-      break;
-    case 7:
-      infoComment(job, 1, "Trademark: %s", text);
-      break;
-    default:
-      break;
+    case 0: infoComment(job, 0, "Copyright: %s", text); break;
+    case 2: infoComment(job, 1, "SubFamily: %s", text); break;
+    case 3: infoComment(job, 1, "UniqueID: %s", text); break;
+    case 4: infoComment(job, 1, "FullName: %s", text); break;
+    case 5: infoComment(job, 1, "Version: %s", text); break;
+    case 7: infoComment(job, 1, "Trademark: %s", text); break;
+    default: break;
   }
   return false;
 }
