@@ -37,7 +37,7 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   if (input == nullptr || output == nullptr || console == nullptr) {
     throw std::runtime_error("tmpfile failed");
   }
-  std::fwrite(font.data(), 1, font.size(), input);
+  if (!font.empty()) std::fwrite(font.data(), 1, font.size(), input);
   std::rewind(input);
 
   orvale::charCount = settings.charCount;

@@ -1,0 +1,365 @@
+// The character tables: cmap, hmtx, loca and glyf.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/settings.h"
+#include "support.h"
+#include "ttf/font_job.h"
+#include "ttf/readers.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::CmapSubtable;
+using fixture::FontSpec;
+using fixture::Glyph;
+using fixture::Table;
+using Lines = std::vector<std::string>;
+
+const std::string kProgressToCmap =
+    "Reading the `name' table.\n"
+    "Reading the `head' table.\n"
+    "Reading the `hhea' table.\n"
+    "Reading the `OS/2' table.\n"
+    "Reading the `post' table.\n"
+    "Reading the `cmap' table.\n";
+const std::string kAllProgress = kProgressToCmap +
+                                 "Reading the `hmtx' table.\n"
+                                 "Reading the `loca' table.\n"
+                                 "Reading the `glyf' table.\n";
+
+// The CHARACTER lines of a PL text.
+Lines characterLines(const std::string& pl) {
+  Lines result;
+  for (const std::string& line : support::lines(pl)) {
+    if (line.rfind("(CHARACTER ", 0) == 0) result.push_back(line);
+  }
+  return result;
+}
+
+// Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
+FontSpec threeGlyphFont() {
+  FontSpec spec;
+  spec.head.unitsPerEm = 1000;
+  spec.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
+  return spec;
+}
+
+// A job reading the bytes directly, with the console captured; restores the globals it changes.
+class DirectJob {
+ public:
+  explicit DirectJob(const Bytes& bytes, std::int16_t count = 256)
+      : input_(std::tmpfile()),
+        output_(std::tmpfile()),
+        console_(std::tmpfile()),
+        savedConsole_(orvale::console),
+        savedCharCount_(orvale::charCount) {
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), input_);
+    std::rewind(input_);
+    orvale::console = console_;
+    orvale::charCount = count;
+    job.input = input_;
+    job.output = output_;
+    job.inputPath = "test.ttf";
+    for (std::int16_t& glyph : job.glyphIndex) glyph = -1;
+  }
+  ~DirectJob() {
+    orvale::console = savedConsole_;
+    orvale::charCount = savedCharCount_;
+    std::fclose(input_);
+    std::fclose(output_);
+    std::fclose(console_);
+  }
+  DirectJob(const DirectJob&) = delete;
+  DirectJob& operator=(const DirectJob&) = delete;
+
+  long position() const { return std::ftell(input_); }
+  std::string console() const { return readAll(console_); }
+
+  orvale::FontJob job{};
+
+ private:
+  static std::string readAll(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    int c = 0;
+    while ((c = std::getc(file)) != EOF) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+  std::FILE* input_;
+  std::FILE* output_;
+  std::FILE* console_;
+  std::FILE* savedConsole_;
+  std::int16_t savedCharCount_;
+};
+
+// --- cmap ---------------------------------------------------------------------------------------
+
+TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
+  struct Case {
+    std::string name;
+    Bytes cmap;
+    int result;
+    std::string console;
+    std::string comment;  // with -i; empty: none
+    Lines characters;
+  };
+  const CmapSubtable format4{4, 0, Bytes(24, 0)};
+  const CmapSubtable format6{6, 0, Bytes{0, 65, 0, 1, 0, 3}};
+  const std::vector<Case> cases = {
+      {"only a format-4 subtable",
+       fixture::cmapTable({format4}),
+       -1,
+       kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n",
+       "",
+       {}},
+      {"no subtables",
+       fixture::cmapTable({}),
+       -1,
+       kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n",
+       "",
+       {}},
+      {"version 1",
+       fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1),
+       -1,
+       kProgressToCmap + "test.ttf: Unsupported `cmap' version 1.",
+       "",
+       {}},
+      {"first of several byte encodings, after other formats",
+       fixture::cmapTable({format4, format6, fixture::byteEncoding({{'A', 1}}, 3),
+                           fixture::byteEncoding({{'A', 2}, {'B', 2}}, 7)}),
+       0,
+       kAllProgress,
+       "(COMMENT TrueType: cmap: Format: 0 version: 3)",
+       {"(CHARACTER C A (CHARWD R 0.1000000) (CHARHT R 0.7000000) (CHARDP R 0.0100000) )"}},
+      {"byte 0 is no glyph",
+       fixture::cmapTable({fixture::byteEncoding({{0, 2}, {'A', 0}, {'B', 3}, {255, 1}})}),
+       0,
+       kAllProgress,
+       "(COMMENT TrueType: cmap: Format: 0 version: 0)",
+       {"(CHARACTER H 00 (CHARWD R 0.2000000) (CHARHT R 0.6000000) )",
+        "(CHARACTER C B (CHARWD R 0.3000000) (CHARHT R 0.5000000) (CHARDP R 0.0200000) )",
+        "(CHARACTER H FF (CHARWD R 0.1000000) (CHARHT R 0.7000000) (CHARDP R 0.0100000) )"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Table> tables = fixture::replaced(threeGlyphFont().tables(), "cmap", c.cmap);
+    support::Settings settings;
+    settings.infoLevel = 10;
+    const support::Conversion conversion = support::convert(fixture::buildFont(tables), settings);
+    EXPECT_EQ(conversion.result, c.result);
+    EXPECT_EQ(conversion.console, c.console);
+    if (c.comment.empty()) {
+      EXPECT_EQ(conversion.pl.find("(COMMENT TrueType: cmap:"), std::string::npos);
+    } else {
+      EXPECT_NE(conversion.pl.find(c.comment + "\n"), std::string::npos) << conversion.pl;
+    }
+    EXPECT_EQ(characterLines(conversion.pl), c.characters);
+  }
+}
+
+TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
+  const Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {127, 2}, {200, 3}})});
+  DirectJob direct(cmap, 128);
+  direct.job.glyphIndex[200] = 77;  // codes from charCount on are never touched
+  EXPECT_EQ(orvale::readCmapTable(0, direct.job), 0);
+  EXPECT_EQ(direct.position(), 4 + 8 + 6 + 128);
+  EXPECT_EQ(direct.job.glyphIndex['A'], 1);
+  EXPECT_EQ(direct.job.glyphIndex[127], 2);
+  EXPECT_EQ(direct.job.glyphIndex[0], -1);
+  EXPECT_EQ(direct.job.glyphIndex[200], 77);
+  EXPECT_EQ(direct.console(), "");
+
+  FontSpec spec = threeGlyphFont();
+  spec.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
+  support::Settings settings;
+  settings.charCount = 128;
+  const support::Conversion conversion = support::convert(spec.build(), settings);
+  ASSERT_EQ(conversion.result, 0);
+  EXPECT_EQ(
+      characterLines(conversion.pl),
+      (Lines{"(CHARACTER C A (CHARWD R 0.1000000) (CHARHT R 0.7000000) (CHARDP R 0.0100000) )",
+             "(CHARACTER H 7F (CHARWD R 0.2000000) (CHARHT R 0.6000000) )"}));
+}
+
+TEST(CmapTable, ArrayCutByTheEndOfTheFileLeavesTheRestWithoutGlyph) {
+  FontSpec spec = threeGlyphFont();
+  Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {101, 2}, {102, 3}})});
+  cmap.resize(4 + 8 + 6 + 102);  // codes 0 to 101 are in the file
+  ASSERT_EQ(cmap.size() % 4, 0u);
+  std::vector<Table> tables = fixture::without(spec.tables(), "cmap");
+  tables.push_back({"cmap", cmap});
+  const Bytes font = fixture::buildFont(tables);
+  const support::Conversion conversion = support::convert(font);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(
+      characterLines(conversion.pl),
+      (Lines{"(CHARACTER C A (CHARWD R 0.1000000) (CHARHT R 0.7000000) (CHARDP R 0.0100000) )",
+             "(CHARACTER C e (CHARWD R 0.2000000) (CHARHT R 0.6000000) )"}));
+
+  DirectJob direct(cmap);
+  for (std::int16_t& glyph : direct.job.glyphIndex) glyph = 9;
+  EXPECT_EQ(orvale::readCmapTable(0, direct.job), 0);
+  EXPECT_EQ(direct.job.glyphIndex[101], 2);
+  for (int code = 102; code < 256; ++code) EXPECT_EQ(direct.job.glyphIndex[code], -1) << code;
+}
+
+// The table offset plus the record's offset is a 32-bit sum that wraps.
+TEST(CmapTable, SubtablePositionIsAWrappingThirtyTwoBitSum) {
+  fixture::Writer cmap;
+  cmap.u16(0).u16(1).u16(3).u16(1).u32(0x100 + 12);
+  const CmapSubtable subtable = fixture::byteEncoding({{'A', 5}});
+  cmap.u16(0).u16(262).u16(0).raw(subtable.body);
+  DirectJob direct(cmap.bytes);
+  EXPECT_EQ(orvale::readCmapTable(0xFFFFFF00, direct.job), 0);
+  EXPECT_EQ(direct.job.glyphIndex['A'], 5);
+  EXPECT_EQ(direct.console(), "");
+}
+
+// --- hmtx ---------------------------------------------------------------------------------------
+
+TEST(HmtxTable, GlyphsPastTheLongEntriesTakeTheLastOne) {
+  struct Case {
+    std::uint16_t numberOfHMetrics;
+    Lines characters;
+  };
+  const std::vector<Case> cases = {
+      {5,
+       {"(CHARACTER C A (CHARWD R 0.1000000) )", "(CHARACTER C B (CHARWD R 0.2000000) )",
+        "(CHARACTER C C (CHARWD R 0.3000000) )", "(CHARACTER C D (CHARWD R 0.4000000) )",
+        "(CHARACTER H C0 (CHARWD R 0.2000000) )"}},
+      {3,
+       {"(CHARACTER C A (CHARWD R 0.1000000) )", "(CHARACTER C B (CHARWD R 0.2000000) )",
+        "(CHARACTER C C (CHARWD R 0.2000000) )", "(CHARACTER C D (CHARWD R 0.2000000) )",
+        "(CHARACTER H C0 (CHARWD R 0.2000000) )"}},
+      {1,
+       {"(CHARACTER C A (CHARWD R 0.5000000) )", "(CHARACTER C B (CHARWD R 0.5000000) )",
+        "(CHARACTER C C (CHARWD R 0.5000000) )", "(CHARACTER C D (CHARWD R 0.5000000) )",
+        "(CHARACTER H C0 (CHARWD R 0.5000000) )"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.numberOfHMetrics);
+    FontSpec spec;
+    spec.head.unitsPerEm = 1000;
+    // Every glyph has a long entry in the table; only numberOfHMetrics of them count.
+    spec.glyphs = {{500, 0, 0, false}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+    spec.codeToGlyph = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {0xC0, 2}};
+    spec.numberOfHMetrics = c.numberOfHMetrics;
+    const support::Conversion conversion = support::convert(spec.build());
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    EXPECT_EQ(characterLines(conversion.pl), c.characters);
+  }
+}
+
+// --- loca and glyf ------------------------------------------------------------------------------
+
+// Glyph 1 with an outline, 2 without (a space), 3 with one, 4 without at the end of the table.
+FontSpec spaceFont() {
+  FontSpec spec;
+  spec.head.unitsPerEm = 1000;
+  spec.glyphs = {
+      {500, 0, 0, false}, {600, -100, 700}, {250, 0, 0, false}, {500, 0, 650}, {300, 0, 0, false}};
+  spec.codeToGlyph = {{'A', 1}, {' ', 2}, {'B', 3}, {'Z', 4}};
+  return spec;
+}
+
+TEST(LocaTable, ShortAndLongFormsAndGlyphsWithoutData) {
+  struct Case {
+    std::int16_t indexToLocFormat;
+    bool longForm;
+  };
+  const std::vector<Case> cases = {{0, false}, {1, true}, {2, true}, {-1, true}, {0x7FFF, true}};
+  const Lines expected = {
+      "(CHARACTER H 20 (CHARWD R 0.2500000) )",
+      "(CHARACTER C A (CHARWD R 0.6000000) (CHARHT R 0.7000000) (CHARDP R 0.1000000) )",
+      "(CHARACTER C B (CHARWD R 0.5000000) (CHARHT R 0.6500000) )",
+      "(CHARACTER C Z (CHARWD R 0.3000000) )",
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.indexToLocFormat);
+    FontSpec spec = spaceFont();
+    spec.head.indexToLocFormat = c.indexToLocFormat;
+    const fixture::GlyfLoca outlines = fixture::glyfAndLoca(spec.glyphs, c.longForm);
+    const std::vector<Table> tables = fixture::replaced(
+        fixture::replaced(spec.tables(), "glyf", outlines.glyf), "loca", outlines.loca);
+    const support::Conversion conversion = support::convert(fixture::buildFont(tables));
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    EXPECT_EQ(conversion.console, kAllProgress);
+    EXPECT_EQ(characterLines(conversion.pl), expected);
+  }
+}
+
+// A short entry is unsigned: 0x8000 stands for the offset 65536.
+TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
+  fixture::Writer glyf;
+  glyf.s16(1).s16(0).s16(-50).s16(500).s16(300).u16(0);  // glyph 0
+  glyf.zeros(65536 - glyf.bytes.size());
+  glyf.s16(1).s16(0).s16(-100).s16(500).s16(700).u16(0);  // glyph 1
+  fixture::Writer loca;
+  loca.u16(0).u16(0x8000).u16(0x8006);
+  FontSpec spec;
+  spec.head.unitsPerEm = 1000;
+  spec.addGlyph('A', 600, 0, 0);
+  const std::vector<Table> tables =
+      fixture::replaced(fixture::replaced(spec.tables(), "glyf", glyf.bytes), "loca", loca.bytes);
+  const support::Conversion conversion = support::convert(fixture::buildFont(tables));
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(
+      characterLines(conversion.pl),
+      (Lines{"(CHARACTER C A (CHARWD R 0.6000000) (CHARHT R 0.7000000) (CHARDP R 0.1000000) )"}));
+
+  DirectJob direct(loca.bytes);
+  direct.job.glyphIndex['A'] = 1;
+  direct.job.indexToLocFormat = 0;
+  EXPECT_EQ(orvale::readLocaTable(0, direct.job), 0);
+  EXPECT_EQ(direct.job.glyphOffset['A'], 65536u);
+  EXPECT_TRUE(direct.job.glyphHasData['A']);
+}
+
+TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
+  FontSpec spec = spaceFont();
+  support::Settings settings;
+  settings.heightAdjust = 10;
+  settings.depthAdjust = 5;
+  const support::Conversion conversion = support::convert(spec.build(), settings);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(
+      characterLines(conversion.pl),
+      (Lines{"(CHARACTER H 20 (CHARWD R 0.2500000) )",
+             "(CHARACTER C A (CHARWD R 0.6000000) (CHARHT R 0.7100000) (CHARDP R 0.1050000) )",
+             "(CHARACTER C B (CHARWD R 0.5000000) (CHARHT R 0.6600000) )",
+             "(CHARACTER C Z (CHARWD R 0.3000000) )"}));
+}
+
+TEST(GlyfTable, CodesSharingAGlyphGetEqualEntries) {
+  FontSpec spec = threeGlyphFont();
+  spec.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
+  const support::Conversion conversion = support::convert(spec.build());
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(
+      characterLines(conversion.pl),
+      (Lines{"(CHARACTER C A (CHARWD R 0.3000000) (CHARHT R 0.5000000) (CHARDP R 0.0200000) )",
+             "(CHARACTER C B (CHARWD R 0.1000000) (CHARHT R 0.7000000) (CHARDP R 0.0100000) )",
+             "(CHARACTER C a (CHARWD R 0.3000000) (CHARHT R 0.5000000) (CHARDP R 0.0200000) )",
+             "(CHARACTER H C0 (CHARWD R 0.3000000) (CHARHT R 0.5000000) (CHARDP R 0.0200000) )"}));
+}
+
+// The table offset plus the glyph's offset is a 32-bit sum that wraps.
+TEST(GlyfTable, GlyphPositionIsAWrappingThirtyTwoBitSum) {
+  fixture::Writer glyf;
+  glyf.zeros(16).s16(1).s16(0).s16(-123).s16(500).s16(456).u16(0);
+  DirectJob direct(glyf.bytes);
+  direct.job.glyphIndex['A'] = 1;
+  direct.job.glyphHasData['A'] = true;
+  direct.job.glyphOffset['A'] = 0x100 + 16;
+  EXPECT_EQ(orvale::readGlyfTable(0xFFFFFF00, direct.job), 0);
+  EXPECT_EQ(direct.job.yMin['A'], -123);
+  EXPECT_EQ(direct.job.yMax['A'], 456);
+}
+
+}  // namespace
