@@ -71,7 +71,8 @@ void writeStreamed(FontJob& job, long pairsStart, std::uint16_t nPairs) {
     if (!isMapped(job, code)) continue;
     std::fseek(job.input, pairsStart, SEEK_SET);
     bool labelled = false;
-    for (unsigned i = 0; i < nPairs; ++i) {
+    // Pairs past the end of the file read as all ones and match no code, so the pass ends there.
+    for (unsigned i = 0; i < nPairs && !std::feof(job.input); ++i) {
       const KernPair pair = readPair(job.input);
       if (!isCodeOfGlyph(job, code, pair.left)) continue;
       if (!labelled) {
@@ -95,7 +96,7 @@ int collectEntries(FontJob& job, long pairsStart, std::uint16_t nPairs) {
   KernEntry* const entries = scratchBuffer.entries;
   int count = 0;
   std::fseek(job.input, pairsStart, SEEK_SET);
-  for (unsigned i = 0; i < nPairs; ++i) {
+  for (unsigned i = 0; i < nPairs && !std::feof(job.input); ++i) {
     const KernPair pair = readPair(job.input);
     if (!isGlyphMapped(job, pair.left)) continue;
     for (int right = 0; right < charCount; ++right) {

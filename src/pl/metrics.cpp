@@ -56,11 +56,15 @@ static void writeCharacter(FontJob& job, int code) {
   std::fputs(" )\n", job.output);
 }
 
+// The x-height comes from the glyph of x, the quad from the width of M.
+constexpr int kCodeOfX = 'x';
+constexpr int kCodeOfM = 'M';
+
 void writePlMetrics(FontJob& job) {
   const unsigned halfEm = job.unitsPerEm / 2u;
   double xHeight = halfEm;
-  if (isMapped(job, 'x') && job.yMax['x'] >= 0) xHeight = job.yMax['x'];
-  const double quad = isMapped(job, 'M') ? job.advanceWidth['M'] : job.unitsPerEm;
+  if (isMapped(job, kCodeOfX) && job.yMax[kCodeOfX] >= 0) xHeight = job.yMax[kCodeOfX];
+  const double quad = isMapped(job, kCodeOfM) ? job.advanceWidth[kCodeOfM] : job.unitsPerEm;
   const double unitsPerEm = job.unitsPerEm;
   std::FILE* out = job.output;
 

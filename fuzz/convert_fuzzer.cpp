@@ -1,0 +1,108 @@
+// libFuzzer target: one whole conversion per input, with the options taken from the input's first
+// bytes (see fuzz_options.h) and the rest read as the font file.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cli/settings.h"
+#include "fuzz_options.h"
+#include "ttf/font_job.h"
+#include "ttf/scratch.h"
+
+namespace {
+
+// The font as a read-only stream that behaves like a file: a seek past the end succeeds and the
+// reads there find the end of the file (fmemopen would refuse such a seek).
+struct Font {
+  const std::uint8_t* data;
+  std::size_t size;
+  off64_t position;
+};
+
+ssize_t readFont(void* cookie, char* buffer, std::size_t wanted) {
+  Font& font = *static_cast<Font*>(cookie);
+  if (font.position < 0 || static_cast<std::size_t>(font.position) >= font.size) return 0;
+  const std::size_t start = static_cast<std::size_t>(font.position);
+  const std::size_t count = wanted < font.size - start ? wanted : font.size - start;
+  std::memcpy(buffer, font.data + start, count);
+  font.position += static_cast<off64_t>(count);
+  return static_cast<ssize_t>(count);
+}
+
+int seekFont(void* cookie, off64_t* offset, int whence) {
+  Font& font = *static_cast<Font*>(cookie);
+  off64_t base = 0;
+  if (whence == SEEK_CUR) base = font.position;
+  if (whence == SEEK_END) base = static_cast<off64_t>(font.size);
+  if (*offset < 0 && base < -*offset) return -1;  // before the start, as lseek refuses it
+  font.position = base + *offset;
+  *offset = font.position;
+  return 0;
+}
+
+int closeFont(void*) { return 0; }
+
+ssize_t discard(void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); }
+
+// A write-only stream that drops everything, for the PL text and the console.
+std::FILE* openSink() {
+  static char unused;
+  std::FILE* sink =
+      fopencookie(&unused, "w", cookie_io_functions_t{nullptr, discard, nullptr, nullptr});
+  if (sink == nullptr) std::abort();
+  return sink;
+}
+
+orvale::FontJob job;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* const plSink = openSink();
+  static std::FILE* const consoleSink = openSink();
+
+  const fuzzing::Options options = fuzzing::decodeOptions(data, size);
+  const std::size_t headerSize = size < fuzzing::kHeaderSize ? size : fuzzing::kHeaderSize;
+  Font font{data + headerSize, size - headerSize, 0};
+  std::FILE* input =
+      fopencookie(&font, "r", cookie_io_functions_t{readFont, nullptr, seekFont, closeFont});
+  if (input == nullptr) std::abort();
+
+  // Nothing is carried over from the previous input.
+  job = orvale::FontJob{};
+  std::memset(&orvale::scratchBuffer, 0, sizeof orvale::scratchBuffer);
+  for (orvale::TableEntry* entry = orvale::tableList; entry->tag != 0; ++entry) {
+    entry->found = 0;
+    entry->offset = 0;
+  }
+  orvale::initJobSettings(job);
+
+  orvale::charCount = (options.flags & fuzzing::kSevenBit) != 0 ? 128 : 256;
+  orvale::quiet = (options.flags & fuzzing::kQuiet) != 0 ? 1 : 0;
+  orvale::kernMode = (options.flags & fuzzing::kStreamedKern) != 0 ? orvale::kStreamedKerning
+                                                                   : orvale::kSortedKerning;
+  if ((options.flags & fuzzing::kInfo) != 0) job.infoLevel = 10;
+  job.heightAdjust = options.heightAdjust;
+  job.depthAdjust = options.depthAdjust;
+  job.designSize = options.designSizeMilli / 1000.0;
+
+  job.inputPath = "fuzz.ttf";
+  job.baseName = "fuzz.ttf";
+  job.input = input;
+  job.outputPath = "fuzz.pl";
+  job.output = plSink;
+  orvale::console = consoleSink;
+
+  orvale::convertFont(job);
+
+  std::fclose(input);
+  std::fflush(plSink);
+  std::fflush(consoleSink);
+  std::clearerr(plSink);
+  std::clearerr(consoleSink);
+  return 0;
+}

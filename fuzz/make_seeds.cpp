@@ -1,0 +1,141 @@
+// Writes the seed corpus of the fuzz target: small fonts built like the test fixtures, each
+// behind an option header. Usage: orvale_fuzz_seeds DIRECTORY
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "font_builder.h"
+#include "fuzz_options.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::FontSpec;
+
+struct Seed {
+  std::string name;
+  fuzzing::Options options;
+  Bytes font;
+};
+
+// A few letters with heights and depths, as the usual text font has.
+FontSpec letters() {
+  FontSpec spec;
+  spec.addGlyph(' ', 569, 0, 0);
+  spec.glyphs.back().hasData = false;
+  spec.addGlyph('A', 1366, 0, 1409);
+  spec.addGlyph('V', 1366, 0, 1409);
+  spec.addGlyph('g', 1139, -431, 1082);
+  spec.addGlyph('x', 1000, 0, 1082);
+  spec.addGlyph('M', 1821, 0, 1409);
+  spec.addGlyph('(', 682, -431, 1484);
+  spec.addGlyph(0xE9, 1139, -25, 1484);
+  return spec;
+}
+
+FontSpec kerned(std::uint16_t firstCoverage) {
+  FontSpec spec = letters();
+  std::vector<fixture::KernSubtable> subtables;
+  if (firstCoverage >> 8 != 0) {
+    fixture::KernSubtable other;
+    other.coverage = firstCoverage;
+    other.otherBody = Bytes(12, 0x11);
+    subtables.push_back(other);
+  }
+  fixture::KernSubtable pairs;
+  pairs.pairs = {{2, 3, -152}, {3, 2, -152}, {2, 4, -40}, {4, 2, 30}, {6, 2, 0}, {8, 1, -20}};
+  subtables.push_back(pairs);
+  spec.kern = subtables;
+  return spec;
+}
+
+fuzzing::Options options(unsigned flags, int heightAdjust = 0, int depthAdjust = 0,
+                         int designSizeMilli = 10000) {
+  return {static_cast<std::uint8_t>(flags), static_cast<std::int16_t>(heightAdjust),
+          static_cast<std::int16_t>(depthAdjust), static_cast<std::int16_t>(designSizeMilli)};
+}
+
+Bytes withHeader(const fuzzing::Options& options, const Bytes& font) {
+  std::uint8_t header[fuzzing::kHeaderSize];
+  fuzzing::encodeOptions(options, header);
+  Bytes bytes(header, header + fuzzing::kHeaderSize);
+  bytes.insert(bytes.end(), font.begin(), font.end());
+  return bytes;
+}
+
+std::vector<Seed> seeds() {
+  using fuzzing::kInfo;
+  using fuzzing::kQuiet;
+  using fuzzing::kSevenBit;
+  using fuzzing::kStreamedKern;
+  std::vector<Seed> list;
+  list.push_back({"letters", options(0), letters().build()});
+  list.push_back(
+      {"letters-info-7bit", options(kInfo | kSevenBit, 50, -30, 12000), letters().build()});
+  list.push_back({"kern-sorted", options(kInfo), kerned(0x0001).build()});
+  list.push_back({"kern-streamed", options(kStreamedKern | kQuiet), kerned(0x0001).build()});
+  FontSpec countPastEnd = kerned(0x0001);
+  countPastEnd.kern->back().nPairs = 65535;
+  list.push_back({"kern-count-past-end", options(kStreamedKern), countPastEnd.build()});
+  list.push_back({"kern-after-format2", options(kInfo | kStreamedKern), kerned(0x0201).build()});
+
+  FontSpec italic = letters();
+  italic.head.macStyle = 0x0002;
+  italic.os2.fsSelection = 0x0001;
+  italic.os2.usWeightClass = 700;
+  italic.os2.usWidthClass = 3;
+  italic.post.angleInteger = -12;
+  italic.post.angleFraction = 0x8000;
+  list.push_back({"italic-bold", options(kInfo), italic.build()});
+
+  FontSpec longLoca = letters();
+  longLoca.longLoca = true;
+  longLoca.numberOfHMetrics = 3;
+  list.push_back({"long-loca-short-hmtx", options(0), longLoca.build()});
+
+  FontSpec names = letters();
+  names.names = {{0, "(c) 2026 )Test( Foundry"},
+                 {1, "Test (Serif"},
+                 {1, "Second Family"},
+                 {2, "Regular"},
+                 {3, "Test:Serif:2026"},
+                 {4, "Test Serif Regular"},
+                 {5, "Version 1.0"},
+                 {7, "Test is a trademark"},
+                 {6, "ignored", 3}};
+  list.push_back({"names", options(kInfo), names.build()});
+
+  // A cmap whose first subtable is not a byte encoding.
+  FontSpec cmap = letters();
+  std::vector<fixture::Table> tables = cmap.tables();
+  fixture::CmapSubtable segments{4, 0, Bytes(24, 0)};
+  tables = fixture::replaced(
+      tables, "cmap", fixture::cmapTable({segments, fixture::byteEncoding(cmap.codeToGlyph)}));
+  list.push_back({"cmap-second-subtable", options(kInfo), fixture::buildFont(tables)});
+
+  list.push_back({"missing-post", options(kQuiet),
+                  fixture::buildFont(fixture::without(letters().tables(), "post"))});
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  for (const Seed& seed : seeds()) {
+    const Bytes bytes = withHeader(seed.options, seed.font);
+    const std::string path = std::string(argv[1]) + "/" + seed.name;
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+      std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
