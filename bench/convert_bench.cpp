@@ -1,0 +1,155 @@
+// In-process throughput of convertFont on real fonts, in both kerning modes: fonts per second,
+// and how much input one conversion reads.
+//
+// Usage: orvale_bench [benchmark flags] [FONT.ttf ...]   (default: every Vera font)
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/settings.h"
+#include "ttf/font_job.h"
+
+namespace {
+
+const char* const kVeraDir = "/usr/share/fonts/truetype/ttf-bitstream-vera";
+
+orvale::FontJob job;
+
+// Stream buffers of the program's size, given with setvbuf as the program does.
+char inputStreamBuffer[BUFSIZ];
+char outputStreamBuffer[BUFSIZ];
+
+// Points the job at the streams, with the settings of `orvale -q` (or `orvale -q -kr`).
+void setUpJob(const std::string& path, const char* baseName, std::FILE* input, std::FILE* output,
+              std::int16_t kernMode) {
+  orvale::charCount = 256;
+  orvale::quiet = 1;
+  orvale::kernMode = kernMode;
+  orvale::initJobSettings(job);
+  job.inputPath = path.c_str();
+  job.baseName = baseName;
+  job.input = input;
+  job.outputPath = "/dev/null";
+  job.output = output;
+}
+
+// The kernel's count of this thread's input and output: bytes and calls of read(2) and write(2)
+// (rchar, syscr, wchar, syscw in /proc/thread-self/io). Every read of the font's stream is a
+// read(2) into its buffer, so the difference over a run of conversions is what they read.
+struct IoCount {
+  bool known;
+  double readBytes;
+  double readCalls;
+  double writeBytes;
+  double writeCalls;
+};
+
+IoCount ioCount() {
+  IoCount count{false, 0, 0, 0, 0};
+  std::FILE* file = std::fopen("/proc/thread-self/io", "r");
+  if (file == nullptr) return count;
+  const std::pair<const char*, double*> fields[] = {{"rchar:", &count.readBytes},
+                                                    {"syscr:", &count.readCalls},
+                                                    {"wchar:", &count.writeBytes},
+                                                    {"syscw:", &count.writeCalls}};
+  char key[32];
+  double value = 0;
+  int found = 0;
+  while (std::fscanf(file, "%31s %lf", key, &value) == 2) {
+    for (const auto& [name, field] : fields) {
+      if (std::string(key) == name) {
+        *field = value;
+        ++found;
+      }
+    }
+  }
+  std::fclose(file);
+  count.known = found == 4;
+  return count;
+}
+
+void convertBenchmark(benchmark::State& state, const std::string& path, std::int16_t kernMode) {
+  std::FILE* input = std::fopen(path.c_str(), "rb");
+  std::FILE* output = std::fopen("/dev/null", "wb");
+  if (input == nullptr || output == nullptr) {
+    state.SkipWithError("cannot open the font or /dev/null");
+    return;
+  }
+  std::setvbuf(input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
+  std::setvbuf(output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
+  const std::string name = std::filesystem::path(path).filename().string();
+  setUpJob(path, name.c_str(), input, output, kernMode);
+
+  const IoCount before = ioCount();
+  for (auto _ : state) {
+    std::rewind(input);
+    if (orvale::convertFont(job) != 0) {
+      state.SkipWithError("convertFont failed");
+      break;
+    }
+    std::fflush(output);
+  }
+  const IoCount after = ioCount();
+  std::fclose(input);
+  std::fclose(output);
+
+  struct stat status;
+  const double fontSize =
+      stat(path.c_str(), &status) == 0 ? static_cast<double>(status.st_size) : 0.0;
+  state.SetItemsProcessed(state.iterations());
+  state.counters["font_bytes"] = fontSize;
+  if (before.known && after.known && state.iterations() > 0) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes_read"] = (after.readBytes - before.readBytes) / n;
+    state.counters["read_calls"] = (after.readCalls - before.readCalls) / n;
+    state.counters["bytes_written"] = (after.writeBytes - before.writeBytes) / n;
+    state.counters["write_calls"] = (after.writeCalls - before.writeCalls) / n;
+  }
+}
+
+std::vector<std::string> veraFonts() {
+  std::vector<std::string> fonts;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(kVeraDir, error)) {
+    if (entry.path().extension() == ".ttf") fonts.push_back(entry.path().string());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<std::string> fonts(argv + 1, argv + argc);
+  if (fonts.empty()) fonts = veraFonts();
+  if (fonts.empty()) {
+    std::fprintf(stderr, "No fonts given and none in %s.\n", kVeraDir);
+    return 1;
+  }
+
+  // Warnings of the conversion go nowhere; unbuffered, as standard error is.
+  std::FILE* console = std::fopen("/dev/null", "w");
+  if (console == nullptr) return 1;
+  std::setvbuf(console, nullptr, _IONBF, 0);
+  orvale::console = console;
+
+  for (const std::string& font : fonts) {
+    const std::string name = std::filesystem::path(font).filename().string();
+    for (const auto& [mode, suffix] :
+         {std::pair{orvale::kSortedKerning, "kc"}, std::pair{orvale::kStreamedKerning, "kr"}}) {
+      benchmark::RegisterBenchmark(("convert/" + name + "/" + suffix).c_str(), convertBenchmark,
+                                   font, mode);
+    }
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::fclose(console);
+  return 0;
+}

@@ -1,0 +1,366 @@
+// Heap allocations during the conversion of real fonts: there must be none, in either kerning
+// mode, with and without -i.
+//
+// The plain build counts them by replacing the global operator new and delete and by defining
+// the malloc family in this binary, forwarding to the C library's allocator (its __libc_* entry
+// points), so that allocations made inside the C library (a stream's buffer, say) are seen too.
+// Under AddressSanitizer, which owns malloc, the sanitizer's allocation hook counts instead.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli/settings.h"
+#include "support.h"
+#include "ttf/font_job.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVALE_COUNT_WITH_ASAN 1
+#elif defined(__SANITIZE_THREAD__)
+#define ORVALE_NO_COUNTING 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVALE_COUNT_WITH_ASAN 1
+#elif __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ORVALE_NO_COUNTING 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<long> operatorNewCalls{0};
+// Calls of the malloc family; under AddressSanitizer, every allocation its allocator makes.
+std::atomic<long> mallocCalls{0};
+
+void countNew() {
+  if (armed.load(std::memory_order_relaxed)) operatorNewCalls.fetch_add(1);
+}
+
+void countMalloc() {
+  if (armed.load(std::memory_order_relaxed)) mallocCalls.fetch_add(1);
+}
+
+}  // namespace
+
+#if defined(ORVALE_COUNT_WITH_ASAN)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace {
+
+void mallocHook(const volatile void*, std::size_t) { countMalloc(); }
+void freeHook(const volatile void*) {}
+
+const bool hooksInstalled = __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook) != 0;
+
+}  // namespace
+
+#elif !defined(ORVALE_NO_COUNTING)
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+void __libc_free(void* pointer);
+
+void* malloc(std::size_t size) noexcept {
+  countMalloc();
+  return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  countMalloc();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, std::size_t size) noexcept {
+  countMalloc();
+  return __libc_realloc(pointer, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+  countMalloc();
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+  countMalloc();
+  return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexcept {
+  countMalloc();
+  if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* const pointer = __libc_memalign(alignment, size);
+  if (pointer == nullptr) return ENOMEM;
+  *result = pointer;
+  return 0;
+}
+
+void* valloc(std::size_t size) noexcept {
+  countMalloc();
+  return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size) noexcept {
+  countMalloc();
+  return __libc_pvalloc(size);
+}
+
+void free(void* pointer) noexcept { __libc_free(pointer); }
+}
+
+namespace {
+
+void* allocate(std::size_t size) {
+  countNew();
+  void* const pointer = std::malloc(size == 0 ? 1 : size);
+  if (pointer == nullptr) throw std::bad_alloc();
+  return pointer;
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  countNew();
+  void* pointer = nullptr;
+  const std::size_t bytes = size == 0 ? 1 : size;
+  if (posix_memalign(&pointer, static_cast<std::size_t>(alignment), bytes) != 0) {
+    throw std::bad_alloc();
+  }
+  return pointer;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  return allocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  return allocateAligned(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  try {
+    return allocateAligned(size, alignment);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, std::align_val_t alignment,
+                     const std::nothrow_t& tag) noexcept {
+  return operator new(size, alignment, tag);
+}
+
+void operator delete(void* pointer) noexcept { std::free(pointer); }
+void operator delete[](void* pointer) noexcept { std::free(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+  std::free(pointer);
+}
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+  std::free(pointer);
+}
+
+#endif
+
+namespace {
+
+struct Counts {
+  long operatorNew;
+  long malloc;
+};
+
+// The allocations counted while the action runs.
+Counts countDuring(const std::function<void()>& action) {
+  operatorNewCalls = 0;
+  mallocCalls = 0;
+  armed = true;
+  action();
+  armed = false;
+  return Counts{operatorNewCalls.load(), mallocCalls.load()};
+}
+
+bool countingWorks() {
+#if defined(ORVALE_NO_COUNTING)
+  return false;
+#elif defined(ORVALE_COUNT_WITH_ASAN)
+  return hooksInstalled;
+#else
+  return true;
+#endif
+}
+
+// The font, PL and console streams of one conversion, closed when it is done.
+struct Streams {
+  std::FILE* input = nullptr;
+  std::FILE* output = nullptr;
+  std::FILE* console = nullptr;
+  Streams() = default;
+  Streams(const Streams&) = delete;
+  Streams& operator=(const Streams&) = delete;
+  ~Streams() {
+    for (std::FILE* stream : {input, output, console}) {
+      if (stream != nullptr) std::fclose(stream);
+    }
+  }
+};
+
+orvale::FontJob job;
+char inputStreamBuffer[BUFSIZ];
+char outputStreamBuffer[BUFSIZ];
+
+// Opens the font and the output; with ownBuffers the streams get static buffers, as the
+// program's file loop gives them, and the console is unbuffered, as standard error is.
+void openStreams(Streams& streams, const std::string& path, bool ownBuffers) {
+  streams.input = std::fopen(path.c_str(), "rb");
+  streams.output = std::tmpfile();
+  streams.console = std::tmpfile();
+  ASSERT_NE(streams.input, nullptr) << path;
+  ASSERT_NE(streams.output, nullptr);
+  ASSERT_NE(streams.console, nullptr);
+  if (ownBuffers) {
+    std::setvbuf(streams.input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
+    std::setvbuf(streams.output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
+  }
+  std::setvbuf(streams.console, nullptr, _IONBF, 0);
+}
+
+// The job keeps a pointer to the path's text: the string must outlive the conversion.
+void setUpJob(const Streams& streams, const std::string& path, std::int16_t kernMode,
+              std::int16_t infoLevel) {
+  orvale::charCount = 256;
+  orvale::quiet = 1;
+  orvale::kernMode = kernMode;
+  orvale::initJobSettings(job);
+  job.infoLevel = infoLevel;
+  job.inputPath = path.c_str();
+  job.baseName = "font.ttf";
+  job.input = streams.input;
+  job.outputPath = "font.pl";
+  job.output = streams.output;
+}
+
+// Converts the font with the console pointed at the stream; returns the conversion's result.
+int convertCounted(const Streams& streams, Counts& counts) {
+  std::FILE* const savedConsole = orvale::console;
+  orvale::console = streams.console;
+  int result = -2;
+  counts = countDuring([&] { result = orvale::convertFont(job); });
+  orvale::console = savedConsole;
+  return result;
+}
+
+void* volatile sink = nullptr;
+
+TEST(HeapAllocations, CountersSeeAllocationsMadeWhileArmed) {
+  if (!countingWorks()) GTEST_SKIP() << "allocations cannot be counted under this sanitizer";
+  const std::vector<std::filesystem::path> fonts = support::veraFonts();
+
+  struct Case {
+    const char* name;
+    std::function<void()> allocate;
+    std::function<void()> release;
+    bool expectOperatorNew;  // the plain build counts operator new apart from malloc
+  };
+  std::FILE* stream = nullptr;
+  const std::vector<Case> cases = {
+      {"malloc", [] { sink = std::malloc(24); }, [] { std::free(sink); }, false},
+      {"operator new", [] { sink = ::operator new(24); }, [] { ::operator delete(sink); }, true},
+      {"a std::string too long for its own storage", [] { sink = new std::string(100, 'x'); },
+       [] { delete static_cast<std::string*>(sink); }, true},
+      {"tmpfile, inside the C library", [&] { stream = std::tmpfile(); },
+       [&] { std::fclose(stream); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Counts counts = countDuring(c.allocate);
+    c.release();
+    EXPECT_GT(counts.malloc, 0);
+#if !defined(ORVALE_COUNT_WITH_ASAN)
+    EXPECT_EQ(counts.operatorNew > 0, c.expectOperatorNew) << counts.operatorNew;
+#endif
+  }
+
+  const Counts nothing = countDuring([] {});
+  EXPECT_EQ(nothing.operatorNew + nothing.malloc, 0);
+
+  // A stream without a buffer of its own gets one from malloc at its first read, inside the
+  // conversion: the count must show it.
+  if (fonts.empty()) return;
+  const std::string path = fonts.front().string();
+  Streams streams;
+  openStreams(streams, path, false);
+  setUpJob(streams, path, orvale::kSortedKerning, 0);
+  Counts counts{};
+  EXPECT_EQ(convertCounted(streams, counts), 0);
+  EXPECT_GT(counts.malloc, 0);
+}
+
+TEST(HeapAllocations, NoneDuringConversionOfVeraFonts) {
+  if (!countingWorks()) GTEST_SKIP() << "allocations cannot be counted under this sanitizer";
+  const std::vector<std::filesystem::path> fonts = support::veraFonts();
+  if (fonts.empty()) {
+    if (support::inCi()) FAIL() << "the Vera fonts are not installed";
+    GTEST_SKIP() << "the Vera fonts are not installed";
+  }
+
+  struct Mode {
+    const char* name;
+    std::int16_t kernMode;
+    std::int16_t infoLevel;
+  };
+  const Mode modes[] = {
+      {"sorted", orvale::kSortedKerning, 0},
+      {"sorted -i", orvale::kSortedKerning, 10},
+      {"streamed", orvale::kStreamedKerning, 0},
+      {"streamed -i", orvale::kStreamedKerning, 10},
+  };
+  for (const std::filesystem::path& font : fonts) {
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(font.filename().string() + " " + mode.name);
+      const std::string path = font.string();
+      Streams streams;
+      openStreams(streams, path, true);
+      setUpJob(streams, path, mode.kernMode, mode.infoLevel);
+      Counts counts{};
+      ASSERT_EQ(convertCounted(streams, counts), 0);
+      EXPECT_GT(std::ftell(streams.output), 0);
+      EXPECT_EQ(counts.operatorNew, 0);
+      EXPECT_EQ(counts.malloc, 0);
+    }
+  }
+}
+
+}  // namespace
