@@ -3,7 +3,9 @@
 //
 // Usage: orvale_bench [benchmark flags] [FONT.ttf ...]   (default: every Vera font)
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,13 +23,14 @@ const char* const kVeraDir = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 orvale::FontJob job;
 
-// Stream buffers of the program's size, given with setvbuf as the program does.
-char inputStreamBuffer[BUFSIZ];
+// Buffers of the program's sizes: the font's input buffer, and the PL stream's given with setvbuf.
+unsigned char inputBytes[orvale::kFontBufferSize];
 char outputStreamBuffer[BUFSIZ];
+orvale::FontInput fontInput;
 
 // Points the job at the streams, with the settings of `orvale -q` (or `orvale -q -kr`).
-void setUpJob(const std::string& path, const char* baseName, std::FILE* input, std::FILE* output,
-              std::int16_t kernMode) {
+void setUpJob(const std::string& path, const char* baseName, orvale::FontInput* input,
+              std::FILE* output, std::int16_t kernMode) {
   orvale::charCount = 256;
   orvale::quiet = 1;
   orvale::kernMode = kernMode;
@@ -40,8 +43,8 @@ void setUpJob(const std::string& path, const char* baseName, std::FILE* input, s
 }
 
 // The kernel's count of this thread's input and output: bytes and calls of read(2) and write(2)
-// (rchar, syscr, wchar, syscw in /proc/thread-self/io). Every read of the font's stream is a
-// read(2) into its buffer, so the difference over a run of conversions is what they read.
+// (rchar, syscr, wchar, syscw in /proc/thread-self/io). Every refill of the font input is a
+// pread(2) into its buffer, so the difference over a run of conversions is what they read.
 struct IoCount {
   bool known;
   double readBytes;
@@ -75,20 +78,20 @@ IoCount ioCount() {
 }
 
 void convertBenchmark(benchmark::State& state, const std::string& path, std::int16_t kernMode) {
-  std::FILE* input = std::fopen(path.c_str(), "rb");
+  const int input = open(path.c_str(), O_RDONLY);
   std::FILE* output = std::fopen("/dev/null", "wb");
-  if (input == nullptr || output == nullptr) {
+  if (input < 0 || output == nullptr) {
     state.SkipWithError("cannot open the font or /dev/null");
     return;
   }
-  std::setvbuf(input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
   std::setvbuf(output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
+  orvale::openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
   const std::string name = std::filesystem::path(path).filename().string();
-  setUpJob(path, name.c_str(), input, output, kernMode);
+  setUpJob(path, name.c_str(), &fontInput, output, kernMode);
 
   const IoCount before = ioCount();
   for (auto _ : state) {
-    std::rewind(input);
+    orvale::openFileInput(fontInput, input, inputBytes, sizeof inputBytes);  // as for a new file
     if (orvale::convertFont(job) != 0) {
       state.SkipWithError("convertFont failed");
       break;
@@ -96,7 +99,7 @@ void convertBenchmark(benchmark::State& state, const std::string& path, std::int
     std::fflush(output);
   }
   const IoCount after = ioCount();
-  std::fclose(input);
+  close(input);
   std::fclose(output);
 
   struct stat status;

@@ -15,37 +15,6 @@
 
 namespace {
 
-// The font as a read-only stream that behaves like a file: a seek past the end succeeds and the
-// reads there find the end of the file (fmemopen would refuse such a seek).
-struct Font {
-  const std::uint8_t* data;
-  std::size_t size;
-  off64_t position;
-};
-
-ssize_t readFont(void* cookie, char* buffer, std::size_t wanted) {
-  Font& font = *static_cast<Font*>(cookie);
-  if (font.position < 0 || static_cast<std::size_t>(font.position) >= font.size) return 0;
-  const std::size_t start = static_cast<std::size_t>(font.position);
-  const std::size_t count = wanted < font.size - start ? wanted : font.size - start;
-  std::memcpy(buffer, font.data + start, count);
-  font.position += static_cast<off64_t>(count);
-  return static_cast<ssize_t>(count);
-}
-
-int seekFont(void* cookie, off64_t* offset, int whence) {
-  Font& font = *static_cast<Font*>(cookie);
-  off64_t base = 0;
-  if (whence == SEEK_CUR) base = font.position;
-  if (whence == SEEK_END) base = static_cast<off64_t>(font.size);
-  if (*offset < 0 && base < -*offset) return -1;  // before the start, as lseek refuses it
-  font.position = base + *offset;
-  *offset = font.position;
-  return 0;
-}
-
-int closeFont(void*) { return 0; }
-
 ssize_t discard(void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); }
 
 // A write-only stream that drops everything, for the PL text and the console.
@@ -67,10 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fuzzing::Options options = fuzzing::decodeOptions(data, size);
   const std::size_t headerSize = size < fuzzing::kHeaderSize ? size : fuzzing::kHeaderSize;
-  Font font{data + headerSize, size - headerSize, 0};
-  std::FILE* input =
-      fopencookie(&font, "r", cookie_io_functions_t{readFont, nullptr, seekFont, closeFont});
-  if (input == nullptr) std::abort();
+  static orvale::FontInput input;
+  orvale::openMemoryInput(input, data + headerSize, size - headerSize);
 
   // Nothing is carried over from the previous input.
   job = orvale::FontJob{};
@@ -92,14 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   job.inputPath = "fuzz.ttf";
   job.baseName = "fuzz.ttf";
-  job.input = input;
+  job.input = &input;
   job.outputPath = "fuzz.pl";
   job.output = plSink;
   orvale::console = consoleSink;
 
   orvale::convertFont(job);
 
-  std::fclose(input);
   std::fflush(plSink);
   std::fflush(consoleSink);
   std::clearerr(plSink);

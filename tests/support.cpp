@@ -29,16 +29,22 @@ std::string readStream(std::FILE* stream) {
 
 }  // namespace
 
+InputFile::InputFile(const fixture::Bytes& bytes, std::size_t bufferSize)
+    : file_(std::tmpfile()), buffer_(bufferSize) {
+  if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  std::fflush(file_);
+  orvale::openFileInput(input_, fileno(file_), buffer_.data(), buffer_.size());
+}
+
+InputFile::~InputFile() { std::fclose(file_); }
+
 Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   static orvale::FontJob job;
-  std::FILE* input = std::tmpfile();
+  InputFile input(font);
   std::FILE* output = std::tmpfile();
   std::FILE* console = std::tmpfile();
-  if (input == nullptr || output == nullptr || console == nullptr) {
-    throw std::runtime_error("tmpfile failed");
-  }
-  if (!font.empty()) std::fwrite(font.data(), 1, font.size(), input);
-  std::rewind(input);
+  if (output == nullptr || console == nullptr) throw std::runtime_error("tmpfile failed");
 
   orvale::charCount = settings.charCount;
   orvale::quiet = settings.quiet;
@@ -50,7 +56,7 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   job.depthAdjust = settings.depthAdjust;
   job.inputPath = "test.ttf";
   job.baseName = "test.ttf";
-  job.input = input;
+  job.input = input.input();
   job.outputPath = "test.pl";
   job.output = output;
 
@@ -60,7 +66,6 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   orvale::console = savedConsole;
 
   Conversion conversion{result, readStream(output), readStream(console)};
-  std::fclose(input);
   std::fclose(output);
   std::fclose(console);
   return conversion;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "font_builder.h"
+#include "ttf/font_input.h"
 
 namespace support {
 
@@ -18,6 +19,23 @@ struct Settings {
   double designSize = 10.0;
   std::int16_t heightAdjust = 0;
   std::int16_t depthAdjust = 0;
+};
+
+// Font bytes in a temporary file, read through the program's file input. The buffer is small,
+// so that reads cross refills often.
+class InputFile {
+ public:
+  explicit InputFile(const fixture::Bytes& bytes, std::size_t bufferSize = 512);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  orvale::FontInput* input() { return &input_; }
+  std::uint64_t position() const { return orvale::tellPosition(&input_); }
+
+ private:
+  std::FILE* file_;
+  std::vector<unsigned char> buffer_;
+  orvale::FontInput input_;
 };
 
 struct Conversion {

@@ -5,7 +5,9 @@
 // the malloc family in this binary, forwarding to the C library's allocator (its __libc_* entry
 // points), so that allocations made inside the C library (a stream's buffer, say) are seen too.
 // Under AddressSanitizer, which owns malloc, the sanitizer's allocation hook counts instead.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -224,41 +226,44 @@ bool countingWorks() {
 
 // The font, PL and console streams of one conversion, closed when it is done.
 struct Streams {
-  std::FILE* input = nullptr;
+  int inputFd = -1;
+  orvale::FontInput input{};
   std::FILE* output = nullptr;
   std::FILE* console = nullptr;
   Streams() = default;
   Streams(const Streams&) = delete;
   Streams& operator=(const Streams&) = delete;
   ~Streams() {
-    for (std::FILE* stream : {input, output, console}) {
+    if (inputFd >= 0) close(inputFd);
+    for (std::FILE* stream : {output, console}) {
       if (stream != nullptr) std::fclose(stream);
     }
   }
 };
 
 orvale::FontJob job;
-char inputStreamBuffer[BUFSIZ];
+unsigned char inputBytes[orvale::kFontBufferSize];
 char outputStreamBuffer[BUFSIZ];
 
-// Opens the font and the output; with ownBuffers the streams get static buffers, as the
-// program's file loop gives them, and the console is unbuffered, as standard error is.
+// Opens the font, read through a static buffer as the program's file loop does, and the
+// output; with ownBuffers the output stream gets a static buffer, as the file loop gives it, and
+// the console is unbuffered, as standard error is.
 void openStreams(Streams& streams, const std::string& path, bool ownBuffers) {
-  streams.input = std::fopen(path.c_str(), "rb");
+  streams.inputFd = open(path.c_str(), O_RDONLY);
   streams.output = std::tmpfile();
   streams.console = std::tmpfile();
-  ASSERT_NE(streams.input, nullptr) << path;
+  ASSERT_GE(streams.inputFd, 0) << path;
   ASSERT_NE(streams.output, nullptr);
   ASSERT_NE(streams.console, nullptr);
+  orvale::openFileInput(streams.input, streams.inputFd, inputBytes, sizeof inputBytes);
   if (ownBuffers) {
-    std::setvbuf(streams.input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
     std::setvbuf(streams.output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
   }
   std::setvbuf(streams.console, nullptr, _IONBF, 0);
 }
 
 // The job keeps a pointer to the path's text: the string must outlive the conversion.
-void setUpJob(const Streams& streams, const std::string& path, std::int16_t kernMode,
+void setUpJob(Streams& streams, const std::string& path, std::int16_t kernMode,
               std::int16_t infoLevel) {
   orvale::charCount = 256;
   orvale::quiet = 1;
@@ -267,7 +272,7 @@ void setUpJob(const Streams& streams, const std::string& path, std::int16_t kern
   job.infoLevel = infoLevel;
   job.inputPath = path.c_str();
   job.baseName = "font.ttf";
-  job.input = streams.input;
+  job.input = &streams.input;
   job.outputPath = "font.pl";
   job.output = streams.output;
 }

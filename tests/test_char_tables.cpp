@@ -52,16 +52,14 @@ FontSpec threeGlyphFont() {
 class DirectJob {
  public:
   explicit DirectJob(const Bytes& bytes, std::int16_t count = 256)
-      : input_(std::tmpfile()),
+      : input_(bytes),
         output_(std::tmpfile()),
         console_(std::tmpfile()),
         savedConsole_(orvale::console),
         savedCharCount_(orvale::charCount) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), input_);
-    std::rewind(input_);
     orvale::console = console_;
     orvale::charCount = count;
-    job.input = input_;
+    job.input = input_.input();
     job.output = output_;
     job.inputPath = "test.ttf";
     for (std::int16_t& glyph : job.glyphIndex) glyph = -1;
@@ -69,14 +67,13 @@ class DirectJob {
   ~DirectJob() {
     orvale::console = savedConsole_;
     orvale::charCount = savedCharCount_;
-    std::fclose(input_);
     std::fclose(output_);
     std::fclose(console_);
   }
   DirectJob(const DirectJob&) = delete;
   DirectJob& operator=(const DirectJob&) = delete;
 
-  long position() const { return std::ftell(input_); }
+  std::uint64_t position() const { return input_.position(); }
   std::string console() const { return readAll(console_); }
 
   orvale::FontJob job{};
@@ -91,7 +88,7 @@ class DirectJob {
     return text;
   }
 
-  std::FILE* input_;
+  support::InputFile input_;
   std::FILE* output_;
   std::FILE* console_;
   std::FILE* savedConsole_;

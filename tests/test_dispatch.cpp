@@ -16,21 +16,7 @@ using fixture::Bytes;
 using fixture::FontSpec;
 using fixture::Table;
 
-// A temporary file holding the bytes, positioned at its start.
-class InputFile {
- public:
-  explicit InputFile(const Bytes& bytes) : file_(std::tmpfile()) {
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_);
-    std::rewind(file_);
-  }
-  ~InputFile() { std::fclose(file_); }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  std::FILE* file() const { return file_; }
-
- private:
-  std::FILE* file_;
-};
+using support::InputFile;
 
 const std::vector<std::string> kProgressLines = {
     "Reading the `name' table.\n", "Reading the `head' table.\n", "Reading the `hhea' table.\n",
@@ -71,9 +57,9 @@ TEST(BigEndianInput, ReadsHighByteFirstAndYieldsAllOnesAtTheEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.bytes.size());
     InputFile input(c.bytes);
-    EXPECT_EQ(orvale::readU16(input.file()), c.first);
-    EXPECT_EQ(orvale::readU16(input.file()), c.second);
-    EXPECT_EQ(orvale::readU16(input.file()), 0xFFFF);
+    EXPECT_EQ(orvale::readU16(input.input()), c.first);
+    EXPECT_EQ(orvale::readU16(input.input()), c.second);
+    EXPECT_EQ(orvale::readU16(input.input()), 0xFFFF);
   }
 }
 
@@ -96,10 +82,10 @@ TEST(BigEndianInput, ThirtyTwoBitAndFixedReadsCarryAllOnesInTheMissingHalf) {
     SCOPED_TRACE(testing::Message() << "size " << c.bytes.size());
     {
       InputFile input(c.bytes);
-      EXPECT_EQ(orvale::readU32(input.file()), c.u32);
+      EXPECT_EQ(orvale::readU32(input.input()), c.u32);
     }
     InputFile input(c.bytes);
-    const orvale::Fixed value = orvale::readFixed(input.file());
+    const orvale::Fixed value = orvale::readFixed(input.input());
     EXPECT_EQ(value.integerPart, c.integerPart);
     EXPECT_EQ(value.fraction, c.fraction);
   }

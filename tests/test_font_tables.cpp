@@ -28,17 +28,11 @@ std::string readAll(std::FILE* file) {
   return text;
 }
 
-std::FILE* fileWith(const Bytes& bytes) {
-  std::FILE* file = std::tmpfile();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::rewind(file);
-  return file;
-}
 
 // A conversion of the bytes under the given base name (support::convert always uses test.ttf).
 support::Conversion convertNamed(const Bytes& font, const char* baseName) {
   static orvale::FontJob job;
-  std::FILE* input = fileWith(font);
+  support::InputFile input(font);
   std::FILE* output = std::tmpfile();
   std::FILE* console = std::tmpfile();
   orvale::charCount = 256;
@@ -46,7 +40,7 @@ support::Conversion convertNamed(const Bytes& font, const char* baseName) {
   orvale::initJobSettings(job);
   job.inputPath = baseName;
   job.baseName = baseName;
-  job.input = input;
+  job.input = input.input();
   job.outputPath = "out.pl";
   job.output = output;
   std::FILE* const saved = orvale::console;
@@ -54,7 +48,6 @@ support::Conversion convertNamed(const Bytes& font, const char* baseName) {
   const int result = orvale::convertFont(job);
   orvale::console = saved;
   support::Conversion conversion{result, readAll(output), readAll(console)};
-  std::fclose(input);
   std::fclose(output);
   std::fclose(console);
   return conversion;
@@ -228,15 +221,14 @@ TEST(NameTable, TextPositionIsAWrappingThirtyTwoBitSum) {
   table.u16(0).u16(1).u16(0x0100 + 18);             // stringOffset
   table.u16(1).u16(0).u16(0).u16(0).u16(5).u16(0);  // nameID 0, length 5, offset 0
   table.text("Wraps");
-  std::FILE* input = fileWith(table.bytes);
+  support::InputFile input(table.bytes);
   std::FILE* output = std::tmpfile();
   orvale::FontJob job{};
-  job.input = input;
+  job.input = input.input();
   job.output = output;
   job.currentTag = orvale::makeTag("name");
   EXPECT_EQ(orvale::readNameTable(0xFFFFFF00, job), 0);
   EXPECT_EQ(readAll(output), "(COMMENT TrueType: name: Copyright: Wraps)\n");
-  std::fclose(input);
   std::fclose(output);
 }
 

@@ -1,5 +1,6 @@
 #include "cli/orvale.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +38,13 @@ const char* const usageLines[] = {
 };
 
 // The two path buffers and the job exist once for the whole run.
-char inputBuffer[kPathBufferSize];
-char outputBuffer[kPathBufferSize];
+char inputPath[kPathBufferSize];
+char outputPath[kPathBufferSize];
 FontJob job;
 
-// Stream buffers of our own, so that reading and writing a font allocate nothing.
-char inputStreamBuffer[BUFSIZ];
+// Buffers of our own, so that reading and writing a font allocate nothing.
+FontInput fontInput;
+unsigned char inputBytes[kFontBufferSize];
 char outputStreamBuffer[BUFSIZ];
 
 void printHelpHint() { std::fprintf(console, "Type `%s -h' for help.\n", programName); }
@@ -138,36 +140,36 @@ int reportSystemError(const char* path, int error) {
 }
 
 int reportNotMade() {
-  std::fprintf(console, "%s could not be made because of error(s).\n", outputBuffer);
+  std::fprintf(console, "%s could not be made because of error(s).\n", outputPath);
   return 1;
 }
 
 // Finds the font and names its PL file; returns 0, or 1 after the message.
 int resolvePaths(const char* argument) {
   const std::size_t length = std::strlen(argument);
-  if (length >= sizeof inputBuffer) return reportTooLong(argument);
-  std::memcpy(inputBuffer, argument, length + 1);
+  if (length >= sizeof inputPath) return reportTooLong(argument);
+  std::memcpy(inputPath, argument, length + 1);
 
-  char* baseName = inputBuffer;
-  for (char* p = inputBuffer; *p != '\0'; ++p) {
+  char* baseName = inputPath;
+  for (char* p = inputPath; *p != '\0'; ++p) {
     if (*p == '\\' || *p == '/' || *p == ':') baseName = p + 1;
   }
   char* extension = std::strrchr(baseName, '.');
-  if (extension == nullptr) extension = inputBuffer + length;
+  if (extension == nullptr) extension = inputPath + length;
 
-  if (access(inputBuffer, R_OK) != 0) {
-    if (extension - inputBuffer + 5 > kPathBufferSize) return reportTooLong(argument);
+  if (access(inputPath, R_OK) != 0) {
+    if (extension - inputPath + 5 > kPathBufferSize) return reportTooLong(argument);
     std::strcpy(extension, ".ttf");
-    if (access(inputBuffer, R_OK) != 0) {
+    if (access(inputPath, R_OK) != 0) {
       std::fprintf(console, "%s: No such a file or directory.\n", argument);
       return 1;
     }
   }
 
   const std::size_t stemLength = static_cast<std::size_t>(extension - baseName);
-  if (stemLength + 4 > sizeof outputBuffer) return reportTooLong(argument);
-  std::memcpy(outputBuffer, baseName, stemLength);
-  std::memcpy(outputBuffer + stemLength, ".pl", 4);
+  if (stemLength + 4 > sizeof outputPath) return reportTooLong(argument);
+  std::memcpy(outputPath, baseName, stemLength);
+  std::memcpy(outputPath + stemLength, ".pl", 4);
   job.baseName = baseName;
   return 0;
 }
@@ -183,50 +185,50 @@ int finishOutput(std::FILE* output) {
 int convertFile(const char* argument) {
   if (resolvePaths(argument) != 0) return 1;
 
-  std::FILE* input = std::fopen(inputBuffer, "rb");
-  if (input == nullptr) return reportSystemError(inputBuffer, errno);
+  const int input = open(inputPath, O_RDONLY | O_CLOEXEC);
+  if (input < 0) return reportSystemError(inputPath, errno);
   struct stat inputStatus;
   struct stat outputStatus;
   // A directory opens but cannot be read as a font.
-  if (fstat(fileno(input), &inputStatus) == 0 && S_ISDIR(inputStatus.st_mode)) {
-    std::fclose(input);
-    return reportSystemError(inputBuffer, EISDIR);
+  if (fstat(input, &inputStatus) == 0 && S_ISDIR(inputStatus.st_mode)) {
+    close(input);
+    return reportSystemError(inputPath, EISDIR);
   }
   // Creating the PL file would empty the font before it is read.
-  if (stat(outputBuffer, &outputStatus) == 0 && outputStatus.st_dev == inputStatus.st_dev &&
+  if (stat(outputPath, &outputStatus) == 0 && outputStatus.st_dev == inputStatus.st_dev &&
       outputStatus.st_ino == inputStatus.st_ino) {
-    std::fclose(input);
-    std::fprintf(console, "%s: Input and output are the same file.\n", inputBuffer);
+    close(input);
+    std::fprintf(console, "%s: Input and output are the same file.\n", inputPath);
     return 1;
   }
-  std::FILE* output = std::fopen(outputBuffer, "wb");
+  std::FILE* output = std::fopen(outputPath, "wb");
   if (output == nullptr) {
     const int error = errno;
-    std::fclose(input);
-    return reportSystemError(inputBuffer, error);
+    close(input);
+    return reportSystemError(inputPath, error);
   }
-  std::setvbuf(input, inputStreamBuffer, _IOFBF, sizeof inputStreamBuffer);
   std::setvbuf(output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
+  openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
 
-  job.inputPath = inputBuffer;
-  job.input = input;
-  job.outputPath = outputBuffer;
+  job.inputPath = inputPath;
+  job.input = &fontInput;
+  job.outputPath = outputPath;
   job.output = output;
-  progressMessage("Processing `%s'.\n", inputBuffer);
+  progressMessage("Processing `%s'.\n", inputPath);
 
   errno = 0;
   const std::int16_t result = convertFont(job);
-  std::fclose(input);
+  close(input);
   if (result != 0) {
     std::fclose(output);
     return reportNotMade();
   }
   const int writeError = finishOutput(output);
   if (writeError != 0) {
-    reportSystemError(outputBuffer, writeError);
+    reportSystemError(outputPath, writeError);
     return reportNotMade();
   }
-  progressMessage("File `%s' was made.\n\n", outputBuffer);
+  progressMessage("File `%s' was made.\n\n", outputPath);
   return 0;
 }
 

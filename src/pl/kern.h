@@ -17,7 +17,12 @@ struct KernEntry {
 // The reader of the kern row; writes the LIGTABLE of the first format-0 subtable.
 std::int16_t readKernTable(std::uint32_t tableOffset, FontJob& job);
 
-// Writes a KRN line for every code mapped to rightGlyph; returns the number of lines written.
+// Writes a KRN line for every code mapped to rightGlyph (through the chains of codes by glyph that
+// readKernTable builds first); returns the number of lines written.
 int writeKernLines(std::uint16_t rightGlyph, std::int16_t value, FontJob& job);
+
+class PlWriter;
+// The same, into a writer that collects the PL text.
+int writeKernLinesTo(PlWriter& out, std::uint16_t rightGlyph, std::int16_t value, FontJob& job);
 
 }  // namespace orvale

@@ -5,16 +5,25 @@
 
 #include "cli/messages.h"
 #include "cli/settings.h"
+#include "pl/pl_writer.h"
 #include "ttf/readers.h"
 
 namespace orvale {
 
 void charCodeText(int code, char* text) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
   const bool hex = code <= 32 || code >= 127 || code == '(' || code == ')';
   if (hex) {
-    std::snprintf(text, kCharCodeTextSize, "H %02X", static_cast<unsigned>(code & 0xFF));
+    text[0] = 'H';
+    text[1] = ' ';
+    text[2] = kHexDigits[(code >> 4) & 0xF];
+    text[3] = kHexDigits[code & 0xF];
+    text[4] = '\0';
   } else {
-    std::snprintf(text, kCharCodeTextSize, "C %c", static_cast<char>(code));
+    text[0] = 'C';
+    text[1] = ' ';
+    text[2] = static_cast<char>(code);
+    text[3] = '\0';
   }
 }
 
@@ -40,20 +49,19 @@ static double slantOf(Fixed italicAngle) {
   return std::tan(-degrees / 180.0 * std::numbers::pi);
 }
 
-static void writeCharacter(FontJob& job, int code) {
+static void writeCharacter(PlWriter& line, const FontJob& job, int code) {
   const double unitsPerEm = job.unitsPerEm;
-  std::fputs("(CHARACTER ", job.output);
-  writeCharCode(code, job.output);
-  std::fprintf(job.output, " (CHARWD R %.7f)", job.advanceWidth[code] / unitsPerEm);
+  line.text("(CHARACTER ").code(code);
+  line.text(" (CHARWD R ").real(job.advanceWidth[code] / unitsPerEm).text(")");
   if (job.yMax[code] > 0) {
-    std::fprintf(job.output, " (CHARHT R %.7f)",
-                 job.yMax[code] / unitsPerEm + job.heightAdjust / 1000.0);
+    const double height = job.yMax[code] / unitsPerEm + job.heightAdjust / 1000.0;
+    line.text(" (CHARHT R ").real(height).text(")");
   }
   if (job.yMin[code] < 0) {
     const int depth = -job.yMin[code];
-    std::fprintf(job.output, " (CHARDP R %.7f)", depth / unitsPerEm + job.depthAdjust / 1000.0);
+    line.text(" (CHARDP R ").real(depth / unitsPerEm + job.depthAdjust / 1000.0).text(")");
   }
-  std::fputs(" )\n", job.output);
+  line.text(" )\n");
 }
 
 // The x-height comes from the glyph of x, the quad from the width of M.
@@ -78,8 +86,9 @@ void writePlMetrics(FontJob& job) {
   std::fprintf(out, "  (XHEIGHT R %.7f) (QUAD R %.7f)\n", xHeight / unitsPerEm, quad / unitsPerEm);
   std::fputs("  (EXTRASPACE R 0.111112) )\n", out);
   plComment(job, 1, "WIDTH HEIGHT DEPTH ITALIC");
+  PlWriter entries(out);
   for (int code = 0; code < charCount; ++code) {
-    if (isMapped(job, code)) writeCharacter(job, code);
+    if (isMapped(job, code)) writeCharacter(entries, job, code);
   }
 }
 

@@ -3,22 +3,32 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
+#include "ttf/font_input.h"
 #include "ttf/font_job.h"
 
 namespace orvale {
 
-std::uint16_t readU16(std::FILE* stream);
-std::uint32_t readU32(std::FILE* stream);
-Fixed readFixed(std::FILE* stream);
+// Byte by byte, for a read that crosses the end of the buffer or of the file.
+std::uint16_t readU16Slowly(FontInput* stream);
 
-// A 16-bit field taken as signed, as TrueType's FWORD and int16 fields are.
-inline std::int16_t readS16(std::FILE* stream) {
-  return static_cast<std::int16_t>(readU16(stream));
+// Takes the two bytes straight from the buffer when they are there.
+inline std::uint16_t readU16(FontInput* stream) {
+  const std::uint64_t offset = stream->position - stream->bufferStart;
+  if (stream->position >= stream->bufferStart && offset + 2 <= stream->bufferLength) {
+    const unsigned char* bytes = stream->bytes + offset;
+    stream->position += 2;
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+  }
+  return readU16Slowly(stream);
 }
 
-// Moves the input to an absolute offset from the start of the file.
-void seekTo(std::FILE* stream, std::uint32_t offset);
+std::uint32_t readU32(FontInput* stream);
+Fixed readFixed(FontInput* stream);
+
+// A 16-bit field taken as signed, as TrueType's FWORD and int16 fields are.
+inline std::int16_t readS16(FontInput* stream) {
+  return static_cast<std::int16_t>(readU16(stream));
+}
 
 }  // namespace orvale

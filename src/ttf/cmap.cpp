@@ -10,8 +10,8 @@ bool isMapped(const FontJob& job, int code) { return job.glyphIndex[code] != -1;
 // Reads the glyph number bytes of a format-0 subtable; a byte of 0 or past the end is no glyph.
 static void readByteEncoding(FontJob& job) {
   for (int code = 0; code < charCount && code < kCodeCount; ++code) {
-    const int glyph = std::getc(job.input);
-    if (glyph != EOF && glyph != 0) job.glyphIndex[code] = static_cast<std::int16_t>(glyph);
+    const int glyph = readByte(job.input);
+    if (glyph > 0) job.glyphIndex[code] = static_cast<std::int16_t>(glyph);
   }
 }
 
@@ -36,7 +36,7 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
     readU16(job.input);
     readU16(job.input);
     const std::uint32_t offset = readU32(job.input);
-    const long recordEnd = std::ftell(job.input);
+    const std::uint64_t recordEnd = tellPosition(job.input);
 
     seekTo(job.input, tableOffset + offset);
     const std::uint16_t format = readU16(job.input);
@@ -47,7 +47,7 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
       infoComment(job, 2, "Format: %u version: %u", format, subtableVersion);
       return 0;
     }
-    std::fseek(job.input, recordEnd, SEEK_SET);
+    seekTo(job.input, recordEnd);
   }
   std::fprintf(console, "%s: Supported `cmap' is not found.\n", job.inputPath);
   return -1;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ttf/font_input.h"
+
 namespace orvale {
 
 // A TrueType table tag: four ASCII bytes, the first one most significant; 0 means "no table".
@@ -31,7 +33,7 @@ constexpr int kPathBufferSize = 1024;
 struct FontJob {
   const char* inputPath;
   const char* baseName;
-  std::FILE* input;
+  FontInput* input;
   const char* outputPath;
   std::FILE* output;
   std::int16_t infoLevel;
@@ -54,6 +56,11 @@ struct FontJob {
   std::uint16_t usWeightClass;
   std::uint16_t usWidthClass;
   std::uint16_t fsSelection;
+  // The codes mapped to each glyph, as chains in ascending code order, built by the kerning
+  // reader: firstCodeOfGlyph[g] is the smallest code of glyph g and nextCodeOfGlyph[c] the next
+  // code with the glyph of c; -1 ends a chain.
+  std::int16_t firstCodeOfGlyph[kCodeCount];
+  std::int16_t nextCodeOfGlyph[kCodeCount];
 };
 
 // Gives every setting of the job its initial value.

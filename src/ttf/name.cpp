@@ -17,7 +17,7 @@ static bool writeNameText(FontJob& job, std::uint16_t nameID, bool familyWritten
     std::fprintf(job.output, "(FAMILY %s)\n", family);
     return true;
   }
-  balanceParentheses(text);
+  if (nameID == 0 || (nameID >= 2 && nameID <= 5) || nameID == 7) balanceParentheses(text);
   switch (nameID) {
     case 0: infoComment(job, 0, "Copyright: %s", text); break;
     case 2: infoComment(job, 1, "SubFamily: %s", text); break;
@@ -52,15 +52,15 @@ std::int16_t readNameTable(std::uint32_t tableOffset, FontJob& job) {
     const std::uint16_t nameID = readU16(job.input);
     const std::uint16_t length = readU16(job.input);
     const std::uint16_t offset = readU16(job.input);
-    const long recordEnd = std::ftell(job.input);
+    const std::uint64_t recordEnd = tellPosition(job.input);
 
     seekTo(job.input, tableOffset + stringOffset + offset);
     const std::size_t wanted = std::min<std::size_t>(length, kNameTextMax);
-    const std::size_t got = std::fread(text, 1, wanted, job.input);
+    const std::size_t got = readBytes(job.input, text, wanted);
     text[got] = '\0';
     if (text[0] != '\0' && writeNameText(job, nameID, familyWritten, text)) familyWritten = true;
 
-    std::fseek(job.input, recordEnd, SEEK_SET);
+    seekTo(job.input, recordEnd);
   }
   return 0;
 }

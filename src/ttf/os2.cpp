@@ -20,11 +20,9 @@ std::int16_t readOS2Table(std::uint32_t, FontJob& job) {
   job.usWidthClass = readU16(job.input);
   for (int i = 0; i < 12; ++i) readU16(job.input);
   unsigned char panose[10];
-  if (std::fread(panose, 1, sizeof panose, job.input) != sizeof panose) {
-    // Past the end of the file the remaining reads yield all ones; nothing to do here.
-  }
-  std::fseek(job.input, 16, SEEK_CUR);
-  std::fseek(job.input, 4, SEEK_CUR);
+  readBytes(job.input, panose, sizeof panose);
+  skipBytes(job.input, 16);
+  skipBytes(job.input, 4);
   job.fsSelection = readU16(job.input);
   for (int i = 0; i < 7; ++i) readU16(job.input);
   return 0;

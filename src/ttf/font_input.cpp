@@ -1,0 +1,65 @@
+#include "ttf/font_input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orvale {
+
+void openFileInput(FontInput& input, int fd, unsigned char* buffer, std::size_t capacity) {
+  input = FontInput{fd, buffer, buffer, capacity, 0, 0, 0, false};
+}
+
+void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t size) {
+  input = FontInput{-1, bytes, nullptr, 0, 0, size, 0, false};
+}
+
+// Fills the buffer with the bytes from the current position; false at the end of the file.
+static bool refill(FontInput* input) {
+  if (input->fd < 0) return false;
+  ssize_t got =
+      pread(input->fd, input->buffer, input->capacity, static_cast<off_t>(input->position));
+  // A pipe cannot be read at a position, only onward from where it stands.
+  if (got < 0 && errno == ESPIPE && input->position == input->bufferStart + input->bufferLength) {
+    got = read(input->fd, input->buffer, input->capacity);
+  }
+  if (got <= 0) return false;
+  input->bufferStart = input->position;
+  input->bufferLength = static_cast<std::size_t>(got);
+  return true;
+}
+
+// The number of buffered bytes from the current position on.
+static std::size_t available(const FontInput* input) {
+  if (input->position < input->bufferStart) return 0;
+  const std::uint64_t offset = input->position - input->bufferStart;
+  return offset < input->bufferLength ? input->bufferLength - static_cast<std::size_t>(offset) : 0;
+}
+
+int readByte(FontInput* input) {
+  if (available(input) == 0 && !refill(input)) {
+    input->endReached = true;
+    return -1;
+  }
+  return input->bytes[input->position++ - input->bufferStart];
+}
+
+std::size_t readBytes(FontInput* input, void* target, std::size_t count) {
+  unsigned char* out = static_cast<unsigned char*>(target);
+  std::size_t done = 0;
+  while (done < count) {
+    if (available(input) == 0 && !refill(input)) {
+      input->endReached = true;
+      break;
+    }
+    std::size_t chunk = available(input);
+    if (chunk > count - done) chunk = count - done;
+    std::memcpy(out + done, input->bytes + (input->position - input->bufferStart), chunk);
+    input->position += chunk;
+    done += chunk;
+  }
+  return done;
+}
+
+}  // namespace orvale

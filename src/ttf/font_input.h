@@ -1,0 +1,46 @@
+// The font file as the readers see it: a buffered byte stream whose seeks only move a position.
+// The buffer is refilled from the file when a read falls outside it, so a seek within the bytes
+// already read costs nothing; an input held in memory is one buffer that is never refilled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvale {
+
+// The size of the file buffer the program reads fonts through: large enough to hold a typical
+// TrueType font, or all of its tables but the outlines, with one read.
+constexpr std::size_t kFontBufferSize = 131072;
+
+struct FontInput {
+  int fd;                      // the file, or -1 for bytes in memory
+  const unsigned char* bytes;  // the buffer: file bytes from bufferStart on, or all the bytes
+  unsigned char* buffer;       // room for refills (file input only)
+  std::size_t capacity;        // size of buffer
+  std::uint64_t bufferStart;   // file position of bytes[0]
+  std::size_t bufferLength;    // number of valid bytes
+  std::uint64_t position;      // file position of the next byte read
+  bool endReached;             // a read met the end of the file since the last seek
+};
+
+// Reads the open file fd through buffer; the input does not own either.
+void openFileInput(FontInput& input, int fd, unsigned char* buffer, std::size_t capacity);
+// Reads size bytes held in memory.
+void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t size);
+
+// The next byte, or -1 at the end of the file (or on a read error).
+int readByte(FontInput* input);
+// Reads up to count bytes; returns how many there were.
+std::size_t readBytes(FontInput* input, void* target, std::size_t count);
+
+inline void seekTo(FontInput* input, std::uint64_t position) {
+  input->position = position;
+  input->endReached = false;
+}
+inline void skipBytes(FontInput* input, std::uint32_t count) {
+  seekTo(input, input->position + count);
+}
+inline std::uint64_t tellPosition(const FontInput* input) { return input->position; }
+inline bool endReached(const FontInput* input) { return input->endReached; }
+
+}  // namespace orvale
