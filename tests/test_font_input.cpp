@@ -21,7 +21,7 @@ fixture::Bytes countingBytes(std::size_t size) {
 // 16-bit value or a block straddles two refills.
 TEST(FontInput, ReadsAndSeeksAlikeForEveryBufferSize) {
   const fixture::Bytes bytes = countingBytes(1000);
-  for (const std::size_t bufferSize : {1, 2, 3, 7, 64, 999, 1000, 4096}) {
+  for (const std::size_t bufferSize : {1u, 2u, 3u, 7u, 64u, 999u, 1000u, 4096u}) {
     SCOPED_TRACE(bufferSize);
     support::InputFile file(bytes, bufferSize);
     orvale::FontInput* in = file.input();

@@ -48,8 +48,8 @@ TEST_P(KerningPairCountPastEndOfFile, GivesTheTableOfTheTrueCount) {
 
 const KernModeCase kKernModes[] = {{"Sorted", 1}, {"Streamed", 0}};
 INSTANTIATE_TEST_SUITE_P(Modes, KerningPairCountPastEndOfFile, testing::ValuesIn(kKernModes),
-                         [](const testing::TestParamInfo<KernModeCase>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<KernModeCase>& param) {
+                           return std::string(param.param.name);
                          });
 
 }  // namespace
