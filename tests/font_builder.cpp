@@ -8,12 +8,8 @@ Writer& Writer::u8(unsigned value) {
   bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
   return *this;
 }
-Writer& Writer::u16(unsigned value) {
-  return u8(value >> 8).u8(value);
-}
-Writer& Writer::u32(std::uint32_t value) {
-  return u16(value >> 16).u16(value & 0xFFFF);
-}
+Writer& Writer::u16(unsigned value) { return u8(value >> 8).u8(value); }
+Writer& Writer::u32(std::uint32_t value) { return u16(value >> 16).u16(value & 0xFFFF); }
 Writer& Writer::raw(const Bytes& data) {
   bytes.insert(bytes.end(), data.begin(), data.end());
   return *this;

@@ -16,18 +16,15 @@
 
 namespace support {
 
-namespace {
-
-std::string readStream(std::FILE* stream) {
+std::string readAll(std::FILE* stream) {
   std::string text;
+  std::fflush(stream);
   std::rewind(stream);
   char buffer[4096];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
   return text;
 }
-
-}  // namespace
 
 InputFile::InputFile(const fixture::Bytes& bytes, std::size_t bufferSize)
     : file_(std::tmpfile()), buffer_(bufferSize) {
@@ -65,7 +62,7 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   const int result = orvale::convertFont(job);
   orvale::console = savedConsole;
 
-  Conversion conversion{result, readStream(output), readStream(console)};
+  Conversion conversion{result, readAll(output), readAll(console)};
   std::fclose(output);
   std::fclose(console);
   return conversion;
@@ -111,9 +108,7 @@ void TempDir::write(const std::string& name, const std::string& text) const {
   file << text;
 }
 
-std::string TempDir::read(const std::string& name) const {
-  return readFile(path / name);
-}
+std::string TempDir::read(const std::string& name) const { return readFile(path / name); }
 
 std::vector<std::string> TempDir::listing() const {
   std::vector<std::string> names;
@@ -162,9 +157,7 @@ Run runProgram(const std::string& program, const std::vector<std::string>& args,
   return run;
 }
 
-std::string orvaleBinary() {
-  return ORVALE_BINARY;
-}
+std::string orvaleBinary() { return ORVALE_BINARY; }
 
 Run runOrvale(const std::vector<std::string>& args, const std::filesystem::path& directory) {
   return runProgram(orvaleBinary(), args, directory);

@@ -44,6 +44,9 @@ struct Conversion {
   std::string console;  // everything written to the console
 };
 
+// Everything written to the stream so far, read from its start.
+std::string readAll(std::FILE* stream);
+
 // Runs convertFont on the bytes as the font "test.ttf" with the given settings.
 Conversion convert(const fixture::Bytes& font, const Settings& settings = {});
 

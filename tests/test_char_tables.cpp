@@ -74,20 +74,11 @@ class DirectJob {
   DirectJob& operator=(const DirectJob&) = delete;
 
   std::uint64_t position() const { return input_.position(); }
-  std::string console() const { return readAll(console_); }
+  std::string console() const { return support::readAll(console_); }
 
   orvale::FontJob job{};
 
  private:
-  static std::string readAll(std::FILE* file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    int c = 0;
-    while ((c = std::getc(file)) != EOF) text.push_back(static_cast<char>(c));
-    return text;
-  }
-
   support::InputFile input_;
   std::FILE* output_;
   std::FILE* console_;

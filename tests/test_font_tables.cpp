@@ -19,15 +19,7 @@ using fixture::NameRecord;
 using fixture::Table;
 using Lines = std::vector<std::string>;
 
-std::string readAll(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  int c = 0;
-  while ((c = std::getc(file)) != EOF) text.push_back(static_cast<char>(c));
-  return text;
-}
-
+using support::readAll;
 
 // A conversion of the bytes under the given base name (support::convert always uses test.ttf).
 support::Conversion convertNamed(const Bytes& font, const char* baseName) {

@@ -23,14 +23,7 @@ class Capture {
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
   std::FILE* file() const { return file_; }
-  std::string text() const {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string result;
-    int c = 0;
-    while ((c = std::getc(file_)) != EOF) result.push_back(static_cast<char>(c));
-    return result;
-  }
+  std::string text() const { return support::readAll(file_); }
 
  private:
   std::FILE* file_;

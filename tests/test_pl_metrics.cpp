@@ -46,12 +46,7 @@ class PlJob {
 
   std::string write() {
     orvale::writePlMetrics(job);
-    std::fflush(output_);
-    std::rewind(output_);
-    std::string text;
-    int c = 0;
-    while ((c = std::getc(output_)) != EOF) text.push_back(static_cast<char>(c));
-    return text;
+    return support::readAll(output_);
   }
 
   Lines lines() { return support::lines(write()); }
