@@ -42,7 +42,7 @@ std::atomic<long> operatorNewCalls{0};
 // Calls of the malloc family; under AddressSanitizer, every allocation its allocator makes.
 std::atomic<long> mallocCalls{0};
 
-void countNew() {
+[[maybe_unused]] void countNew() {
   if (armed.load(std::memory_order_relaxed)) operatorNewCalls.fetch_add(1);
 }
 
