@@ -27,8 +27,10 @@ TEST(FontInput, ReadsAndSeeksAlikeForEveryBufferSize) {
     orvale::FontInput* in = file.input();
     EXPECT_EQ(orvale::readU16(in), (bytes[0] << 8) | bytes[1]);
     orvale::seekTo(in, 501);
-    EXPECT_EQ(orvale::readU32(in), (std::uint32_t{bytes[501]} << 24) | (bytes[502] << 16) |
-                                       (bytes[503] << 8) | bytes[504]);
+    const std::uint32_t expected = (std::uint32_t{bytes[501]} << 24) |
+                                   (std::uint32_t{bytes[502]} << 16) |
+                                   (std::uint32_t{bytes[503]} << 8) | std::uint32_t{bytes[504]};
+    EXPECT_EQ(orvale::readU32(in), expected);
     orvale::seekTo(in, 3);  // back into bytes read long ago
     EXPECT_EQ(orvale::readByte(in), bytes[3]);
     unsigned char block[200];
