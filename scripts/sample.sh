@@ -9,3 +9,4 @@ cd sample-output
 ../build/orvale ../samples/Vera.ttf
 echo "The PL file is $(pwd)/Vera.pl."
 echo "Next, make the TFM file for TeX:  pltotf $(pwd)/Vera.pl $(pwd)/Vera.tfm"
+echo "Then typeset with it: bash examples/road.sh goes on from here to a PDF page (see the README)."
