@@ -65,10 +65,7 @@ struct KernPair {
 
 KernPair readPair(FontInput* input) {
   // The six bytes at once when the buffer holds them, as it does for nearly every pair.
-  const std::uint64_t offset = input->position - input->bufferStart;
-  if (input->position >= input->bufferStart && offset + 6 <= input->bufferLength) {
-    const unsigned char* bytes = input->bytes + offset;
-    input->position += 6;
+  if (const unsigned char* bytes = takeBuffered(input, 6)) {
     return KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
                     static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
                     static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};

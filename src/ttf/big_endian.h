@@ -14,13 +14,9 @@ std::uint16_t readU16Slowly(FontInput* stream);
 
 // Takes the two bytes straight from the buffer when they are there.
 inline std::uint16_t readU16(FontInput* stream) {
-  const std::uint64_t offset = stream->position - stream->bufferStart;
-  if (stream->position >= stream->bufferStart && offset + 2 <= stream->bufferLength) {
-    const unsigned char* bytes = stream->bytes + offset;
-    stream->position += 2;
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-  }
-  return readU16Slowly(stream);
+  const unsigned char* bytes = takeBuffered(stream, 2);
+  if (bytes == nullptr) return readU16Slowly(stream);
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 std::uint32_t readU32(FontInput* stream);

@@ -33,6 +33,15 @@ int readByte(FontInput* input);
 // Reads up to count bytes; returns how many there were.
 std::size_t readBytes(FontInput* input, void* target, std::size_t count);
 
+// The next count bytes when the buffer holds them all, moving past them; nullptr otherwise (then
+// nothing moves and the caller reads them one by one).
+inline const unsigned char* takeBuffered(FontInput* input, std::size_t count) {
+  const std::uint64_t offset = input->position - input->bufferStart;
+  if (input->position < input->bufferStart || offset + count > input->bufferLength) return nullptr;
+  input->position += count;
+  return input->bytes + offset;
+}
+
 inline void seekTo(FontInput* input, std::uint64_t position) {
   input->position = position;
   input->endReached = false;
