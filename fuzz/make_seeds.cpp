@@ -21,21 +21,21 @@ struct Seed {
 
 // A few letters with heights and depths, as the usual text font has.
 FontSpec letters() {
-  FontSpec spec;
-  spec.addGlyph(' ', 569, 0, 0);
-  spec.glyphs.back().hasData = false;
-  spec.addGlyph('A', 1366, 0, 1409);
-  spec.addGlyph('V', 1366, 0, 1409);
-  spec.addGlyph('g', 1139, -431, 1082);
-  spec.addGlyph('x', 1000, 0, 1082);
-  spec.addGlyph('M', 1821, 0, 1409);
-  spec.addGlyph('(', 682, -431, 1484);
-  spec.addGlyph(0xE9, 1139, -25, 1484);
-  return spec;
+  FontSpec fontSpec;
+  fontSpec.addGlyph(' ', 569, 0, 0);
+  fontSpec.glyphs.back().hasData = false;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
+  fontSpec.addGlyph('V', 1366, 0, 1409);
+  fontSpec.addGlyph('g', 1139, -431, 1082);
+  fontSpec.addGlyph('x', 1000, 0, 1082);
+  fontSpec.addGlyph('M', 1821, 0, 1409);
+  fontSpec.addGlyph('(', 682, -431, 1484);
+  fontSpec.addGlyph(0xE9, 1139, -25, 1484);
+  return fontSpec;
 }
 
 FontSpec kerned(std::uint16_t firstCoverage) {
-  FontSpec spec = letters();
+  FontSpec fontSpec = letters();
   std::vector<fixture::KernSubtable> subtables;
   if (firstCoverage >> 8 != 0) {
     fixture::KernSubtable other;
@@ -46,8 +46,8 @@ FontSpec kerned(std::uint16_t firstCoverage) {
   fixture::KernSubtable pairs;
   pairs.pairs = {{2, 3, -152}, {3, 2, -152}, {2, 4, -40}, {4, 2, 30}, {6, 2, 0}, {8, 1, -20}};
   subtables.push_back(pairs);
-  spec.kern = subtables;
-  return spec;
+  fontSpec.kern = subtables;
+  return fontSpec;
 }
 
 fuzzing::Options options(unsigned flags, int heightAdjust = 0, int depthAdjust = 0,

@@ -42,10 +42,10 @@ Lines characterLines(const std::string& pl) {
 
 // Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
 FontSpec threeGlyphFont() {
-  FontSpec spec;
-  spec.head.unitsPerEm = 1000;
-  spec.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
-  return spec;
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = 1000;
+  fontSpec.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
+  return fontSpec;
 }
 
 // A job reading the bytes directly, with the console captured; restores the globals it changes.
@@ -163,11 +163,11 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
   EXPECT_EQ(direct.job.glyphIndex[200], 77);
   EXPECT_EQ(direct.console(), "");
 
-  FontSpec spec = threeGlyphFont();
-  spec.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
+  FontSpec fontSpec = threeGlyphFont();
+  fontSpec.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
   support::Settings settings;
   settings.charCount = 128;
-  const support::Conversion conversion = support::convert(spec.build(), settings);
+  const support::Conversion conversion = support::convert(fontSpec.build(), settings);
   ASSERT_EQ(conversion.result, 0);
   EXPECT_EQ(
       characterLines(conversion.pl),
@@ -176,11 +176,11 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
 }
 
 TEST(CmapTable, ArrayCutByTheEndOfTheFileLeavesTheRestWithoutGlyph) {
-  FontSpec spec = threeGlyphFont();
+  FontSpec fontSpec = threeGlyphFont();
   Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {101, 2}, {102, 3}})});
   cmap.resize(4 + 8 + 6 + 102);  // codes 0 to 101 are in the file
   ASSERT_EQ(cmap.size() % 4, 0u);
-  std::vector<Table> tables = fixture::without(spec.tables(), "cmap");
+  std::vector<Table> tables = fixture::without(fontSpec.tables(), "cmap");
   tables.push_back({"cmap", cmap});
   const Bytes font = fixture::buildFont(tables);
   const support::Conversion conversion = support::convert(font);
@@ -232,13 +232,13 @@ TEST(HmtxTable, GlyphsPastTheLongEntriesTakeTheLastOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numberOfHMetrics);
-    FontSpec spec;
-    spec.head.unitsPerEm = 1000;
+    FontSpec fontSpec;
+    fontSpec.head.unitsPerEm = 1000;
     // Every glyph has a long entry in the table; only numberOfHMetrics of them count.
-    spec.glyphs = {{500, 0, 0, false}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
-    spec.codeToGlyph = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {0xC0, 2}};
-    spec.numberOfHMetrics = c.numberOfHMetrics;
-    const support::Conversion conversion = support::convert(spec.build());
+    fontSpec.glyphs = {{500, 0, 0, false}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+    fontSpec.codeToGlyph = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {0xC0, 2}};
+    fontSpec.numberOfHMetrics = c.numberOfHMetrics;
+    const support::Conversion conversion = support::convert(fontSpec.build());
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(characterLines(conversion.pl), c.characters);
   }
@@ -248,12 +248,12 @@ TEST(HmtxTable, GlyphsPastTheLongEntriesTakeTheLastOne) {
 
 // Glyph 1 with an outline, 2 without (a space), 3 with one, 4 without at the end of the table.
 FontSpec spaceFont() {
-  FontSpec spec;
-  spec.head.unitsPerEm = 1000;
-  spec.glyphs = {
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = 1000;
+  fontSpec.glyphs = {
       {500, 0, 0, false}, {600, -100, 700}, {250, 0, 0, false}, {500, 0, 650}, {300, 0, 0, false}};
-  spec.codeToGlyph = {{'A', 1}, {' ', 2}, {'B', 3}, {'Z', 4}};
-  return spec;
+  fontSpec.codeToGlyph = {{'A', 1}, {' ', 2}, {'B', 3}, {'Z', 4}};
+  return fontSpec;
 }
 
 TEST(LocaTable, ShortAndLongFormsAndGlyphsWithoutData) {
@@ -270,11 +270,11 @@ TEST(LocaTable, ShortAndLongFormsAndGlyphsWithoutData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.indexToLocFormat);
-    FontSpec spec = spaceFont();
-    spec.head.indexToLocFormat = c.indexToLocFormat;
-    const fixture::GlyfLoca outlines = fixture::glyfAndLoca(spec.glyphs, c.longForm);
+    FontSpec fontSpec = spaceFont();
+    fontSpec.head.indexToLocFormat = c.indexToLocFormat;
+    const fixture::GlyfLoca outlines = fixture::glyfAndLoca(fontSpec.glyphs, c.longForm);
     const std::vector<Table> tables = fixture::replaced(
-        fixture::replaced(spec.tables(), "glyf", outlines.glyf), "loca", outlines.loca);
+        fixture::replaced(fontSpec.tables(), "glyf", outlines.glyf), "loca", outlines.loca);
     const support::Conversion conversion = support::convert(fixture::buildFont(tables));
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(conversion.console, kAllProgress);
@@ -290,11 +290,11 @@ TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
   glyf.s16(1).s16(0).s16(-100).s16(500).s16(700).u16(0);  // glyph 1
   fixture::Writer loca;
   loca.u16(0).u16(0x8000).u16(0x8006);
-  FontSpec spec;
-  spec.head.unitsPerEm = 1000;
-  spec.addGlyph('A', 600, 0, 0);
-  const std::vector<Table> tables =
-      fixture::replaced(fixture::replaced(spec.tables(), "glyf", glyf.bytes), "loca", loca.bytes);
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = 1000;
+  fontSpec.addGlyph('A', 600, 0, 0);
+  const std::vector<Table> tables = fixture::replaced(
+      fixture::replaced(fontSpec.tables(), "glyf", glyf.bytes), "loca", loca.bytes);
   const support::Conversion conversion = support::convert(fixture::buildFont(tables));
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
@@ -310,11 +310,11 @@ TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
 }
 
 TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
-  FontSpec spec = spaceFont();
+  FontSpec fontSpec = spaceFont();
   support::Settings settings;
   settings.heightAdjust = 10;
   settings.depthAdjust = 5;
-  const support::Conversion conversion = support::convert(spec.build(), settings);
+  const support::Conversion conversion = support::convert(fontSpec.build(), settings);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
       characterLines(conversion.pl),
@@ -325,9 +325,9 @@ TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
 }
 
 TEST(GlyfTable, CodesSharingAGlyphGetEqualEntries) {
-  FontSpec spec = threeGlyphFont();
-  spec.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
-  const support::Conversion conversion = support::convert(spec.build());
+  FontSpec fontSpec = threeGlyphFont();
+  fontSpec.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
+  const support::Conversion conversion = support::convert(fontSpec.build());
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
       characterLines(conversion.pl),

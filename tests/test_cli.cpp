@@ -107,31 +107,31 @@ const Char kChars[] = {
 };
 
 Bytes tinyFont() {
-  FontSpec spec;
+  FontSpec fontSpec;
   std::map<int, int> glyphOf;
-  for (const Char& c : kChars) glyphOf[c.code] = spec.addGlyph(c.code, c.width, c.yMin, c.yMax);
-  spec.kern = std::vector<fixture::KernSubtable>{
+  for (const Char& c : kChars) glyphOf[c.code] = fontSpec.addGlyph(c.code, c.width, c.yMin, c.yMax);
+  fontSpec.kern = std::vector<fixture::KernSubtable>{
       {0x0001,
        {{static_cast<std::uint16_t>(glyphOf['A']), static_cast<std::uint16_t>(glyphOf['V']), -80}},
        {},
        std::nullopt}};
-  return spec.build();
+  return fontSpec.build();
 }
 
 // Another font, so that a test can tell which of two files was read.
 Bytes otherFont() {
-  FontSpec spec;
-  spec.names = {{0, "Copyright other"}, {1, "Other Serif"}};
-  spec.addGlyph('B', 1200, -10, 1400);
-  return spec.build();
+  FontSpec fontSpec;
+  fontSpec.names = {{0, "Copyright other"}, {1, "Other Serif"}};
+  fontSpec.addGlyph('B', 1200, -10, 1400);
+  return fontSpec.build();
 }
 
 // A font that fails in its cmap reader, after the name table has been written.
 Bytes badCmapFont() {
-  FontSpec spec;
-  spec.addGlyph('A', 1366, 0, 1409);
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
   return fixture::buildFont(fixture::replaced(
-      spec.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
+      fontSpec.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
 }
 
 std::string fixed7(double value) {

@@ -31,10 +31,10 @@ std::string firstProgressLines(std::size_t count) {
 }
 
 FontSpec sampleFont() {
-  FontSpec spec;
-  spec.addGlyph('A', 1366, 0, 1409);
-  spec.addGlyph('g', 1139, -431, 1082);
-  return spec;
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
+  fontSpec.addGlyph('g', 1139, -431, 1082);
+  return fontSpec;
 }
 
 bool contains(const std::string& text, const std::string& part) {

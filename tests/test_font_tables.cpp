@@ -61,11 +61,11 @@ Lines nameSection(const std::string& pl) {
 
 support::Conversion convertWithNames(const std::vector<NameRecord>& records,
                                      std::int16_t infoLevel) {
-  FontSpec spec;
-  spec.names = records;
+  FontSpec fontSpec;
+  fontSpec.names = records;
   support::Settings settings;
   settings.infoLevel = infoLevel;
-  return support::convert(spec.build(), settings);
+  return support::convert(fontSpec.build(), settings);
 }
 
 const std::string kProgressToHead = "Reading the `name' table.\nReading the `head' table.\n";
@@ -191,11 +191,11 @@ TEST(NameTable, TextIsCutAt8191Bytes) {
 }
 
 TEST(NameTable, TextPastTheEndOfTheFileHoldsOnlyTheBytesRead) {
-  FontSpec spec;
-  spec.names = {{0, std::string(20, 'A')}, {0, "xyz", 1, 20}};
+  FontSpec fontSpec;
+  fontSpec.names = {{0, std::string(20, 'A')}, {0, "xyz", 1, 20}};
   // The name table last and the file cut right after its last byte.
-  std::vector<Table> tables = fixture::without(spec.tables(), "name");
-  const Bytes name = fixture::nameTable(spec.names);
+  std::vector<Table> tables = fixture::without(fontSpec.tables(), "name");
+  const Bytes name = fixture::nameTable(fontSpec.names);
   tables.push_back({"name", name});
   Bytes font = fixture::buildFont(tables);
   font.resize(font.size() - (4 - name.size() % 4) % 4);
@@ -236,11 +236,11 @@ TEST(NameTable, FileNameCommentBalancesParentheses) {
       {"a)b.ttf", "(COMMENT TrueType: FileName: a]b.ttf)\n"},
       {")(x).ttf(", "(COMMENT TrueType: FileName: ](x).ttf[)\n"},
   };
-  FontSpec spec;
-  spec.names = {};
+  FontSpec fontSpec;
+  fontSpec.names = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseName);
-    const support::Conversion conversion = convertNamed(spec.build(), c.baseName);
+    const support::Conversion conversion = convertNamed(fontSpec.build(), c.baseName);
     EXPECT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(conversion.pl.substr(0, c.comment.size()), c.comment);
     // A file that is no font holds the comment alone.
@@ -299,12 +299,12 @@ TEST(HeadTable, VersionMagicNumberAndUnitsPerEm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec spec;
-    spec.head = c.head;
-    spec.addGlyph('A', 1366, 0, 1409);
+    FontSpec fontSpec;
+    fontSpec.head = c.head;
+    fontSpec.addGlyph('A', 1366, 0, 1409);
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(spec.build(), settings);
+    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
     EXPECT_EQ(conversion.result, c.result);
     EXPECT_EQ(conversion.console, c.console);
     if (c.unitsPerEmLine.empty()) {
@@ -350,14 +350,14 @@ TEST(HheaTable, VersionMetricDataFormatAndNumberOfHMetrics) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec spec;
-    spec.hhea.version = c.version;
-    spec.hhea.metricDataFormat = c.metricDataFormat;
-    spec.numberOfHMetrics = c.numberOfHMetrics;
-    spec.addGlyph('A', 1366, 0, 1409);
+    FontSpec fontSpec;
+    fontSpec.hhea.version = c.version;
+    fontSpec.hhea.metricDataFormat = c.metricDataFormat;
+    fontSpec.numberOfHMetrics = c.numberOfHMetrics;
+    fontSpec.addGlyph('A', 1366, 0, 1409);
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(spec.build(), settings);
+    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
     EXPECT_EQ(conversion.result, c.result);
     EXPECT_EQ(conversion.console, c.console);
     if (c.line.empty()) {
@@ -389,20 +389,21 @@ TEST(Os2Table, ShortTableReadsWhatFollowsInTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec spec;
-    spec.os2.usWeightClass = 700;
-    spec.os2.usWidthClass = 5;
-    spec.post.format = c.postFormat;
-    spec.addGlyph('A', 1366, 0, 1409);
-    Bytes os2 = fixture::os2Table(spec.os2);
+    FontSpec fontSpec;
+    fontSpec.os2.usWeightClass = 700;
+    fontSpec.os2.usWidthClass = 5;
+    fontSpec.post.format = c.postFormat;
+    fontSpec.addGlyph('A', 1366, 0, 1409);
+    Bytes os2 = fixture::os2Table(fontSpec.os2);
     os2.resize(c.os2Length);
-    std::vector<Table> tables = fixture::without(fixture::without(spec.tables(), "OS/2"), "post");
+    std::vector<Table> tables =
+        fixture::without(fixture::without(fontSpec.tables(), "OS/2"), "post");
     if (c.os2Last) {
-      tables.push_back({"post", fixture::postTable(spec.post)});
+      tables.push_back({"post", fixture::postTable(fontSpec.post)});
       tables.push_back({"OS/2", os2});
     } else {
       tables.push_back({"OS/2", os2});
-      tables.push_back({"post", fixture::postTable(spec.post)});
+      tables.push_back({"post", fixture::postTable(fontSpec.post)});
     }
     const support::Conversion conversion = support::convert(fixture::buildFont(tables));
     EXPECT_EQ(conversion.result, 0);
@@ -437,13 +438,13 @@ TEST(PostTable, ItalicAngleIsKeptOnlyForItalicMacStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment + " macStyle " + std::to_string(c.macStyle));
-    FontSpec spec;
-    spec.head.macStyle = c.macStyle;
-    spec.post.angleInteger = c.angleInteger;
-    spec.post.angleFraction = c.angleFraction;
+    FontSpec fontSpec;
+    fontSpec.head.macStyle = c.macStyle;
+    fontSpec.post.angleInteger = c.angleInteger;
+    fontSpec.post.angleFraction = c.angleFraction;
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(spec.build(), settings);
+    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
     ASSERT_EQ(conversion.result, 0);
     EXPECT_TRUE(hasLine(conversion.pl, c.comment)) << conversion.pl;
     EXPECT_TRUE(hasLine(conversion.pl, c.slant)) << conversion.pl;
@@ -497,14 +498,14 @@ TEST(PostTable, NineCommentsInOrderWithSignedUnderlineValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comments.front());
-    FontSpec spec;
-    spec.head.macStyle = 0x0002;
-    spec.post = c.post;
-    spec.addGlyph('A', 1366, 0, 1409);
+    FontSpec fontSpec;
+    fontSpec.head.macStyle = 0x0002;
+    fontSpec.post = c.post;
+    fontSpec.addGlyph('A', 1366, 0, 1409);
     for (const std::int16_t infoLevel : {std::int16_t{0}, std::int16_t{10}}) {
       support::Settings settings;
       settings.infoLevel = infoLevel;
-      const support::Conversion conversion = support::convert(spec.build(), settings);
+      const support::Conversion conversion = support::convert(fontSpec.build(), settings);
       ASSERT_EQ(conversion.result, 0);
       Lines expected = {"(COMMENT TrueType: FileName: test.ttf)",
                         "(COMMENT TrueType: name: Copyright: Copyright test)",

@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 // A font with two glyphs and one kerning pair, so the run reaches every reader.
 fixture::Bytes kernedFont() {
-  fixture::FontSpec spec;
-  const int a = spec.addGlyph('A', 1366, 0, 1409);
-  const int v = spec.addGlyph('V', 1366, 0, 1409);
+  fixture::FontSpec fontSpec;
+  const int a = fontSpec.addGlyph('A', 1366, 0, 1409);
+  const int v = fontSpec.addGlyph('V', 1366, 0, 1409);
   fixture::KernSubtable subtable;
   subtable.pairs = {{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(v), -80}};
-  spec.kern = std::vector<fixture::KernSubtable>{subtable};
-  return spec.build();
+  fontSpec.kern = std::vector<fixture::KernSubtable>{subtable};
+  return fontSpec.build();
 }
 
 TEST(Install, PutsProgramAndManualPageUnderThePrefixAndTheProgramRuns) {

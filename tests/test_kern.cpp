@@ -44,28 +44,28 @@ support::Settings settingsFor(std::int16_t kernMode, std::int16_t quiet = 0,
 
 // One glyph per character of the text, in order, so the n-th character has glyph n.
 FontSpec lettersFont(const std::string& codes, std::uint16_t unitsPerEm = 1000) {
-  FontSpec spec;
-  spec.head.unitsPerEm = unitsPerEm;
-  for (const char code : codes) spec.addGlyph(static_cast<unsigned char>(code), 600, 0, 700);
-  return spec;
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = unitsPerEm;
+  for (const char code : codes) fontSpec.addGlyph(static_cast<unsigned char>(code), 600, 0, 700);
+  return fontSpec;
 }
 
-FontSpec withPairs(FontSpec spec, std::vector<KernPair> pairs) {
-  spec.kern = std::vector<KernSubtable>{{0x0001, std::move(pairs), {}, std::nullopt}};
-  return spec;
+FontSpec withPairs(FontSpec fontSpec, std::vector<KernPair> pairs) {
+  fontSpec.kern = std::vector<KernSubtable>{{0x0001, std::move(pairs), {}, std::nullopt}};
+  return fontSpec;
 }
 
 // The font with a kern table given as raw bytes.
-Bytes withKernBytes(const FontSpec& spec, const Bytes& kern) {
-  std::vector<fixture::Table> tables = spec.tables();
+Bytes withKernBytes(const FontSpec& fontSpec, const Bytes& kern) {
+  std::vector<fixture::Table> tables = fontSpec.tables();
   tables.push_back({"kern", kern, std::nullopt});
   return fixture::buildFont(tables);
 }
 
 // The same font without its kern table.
-std::string plainPl(FontSpec spec, const support::Settings& settings) {
-  spec.kern = std::nullopt;
-  return support::convert(spec.build(), settings).pl;
+std::string plainPl(FontSpec fontSpec, const support::Settings& settings) {
+  fontSpec.kern = std::nullopt;
+  return support::convert(fontSpec.build(), settings).pl;
 }
 
 // The PL text from the LIGTABLE's opening line on; empty when there is none.
@@ -182,10 +182,10 @@ ParsedLigTable parseLigTable(const std::string& text) {
 FontSpec avFont() { return withPairs(lettersFont("AV", 2048), {{1, 2, -80}}); }
 
 FontSpec twoCodesFont() {
-  FontSpec spec = lettersFont("AV");
-  spec.codeToGlyph[200] = 1;  // a second code on the left glyph
-  spec.codeToGlyph['W'] = 2;  // and on the right glyph
-  return withPairs(spec, {{1, 2, -80}});
+  FontSpec fontSpec = lettersFont("AV");
+  fontSpec.codeToGlyph[200] = 1;  // a second code on the left glyph
+  fontSpec.codeToGlyph['W'] = 2;  // and on the right glyph
+  return withPairs(fontSpec, {{1, 2, -80}});
 }
 
 struct LigCase {
@@ -244,21 +244,21 @@ const LigCase kLigCases[] = {
     // With -7, codes from 128 on are neither labels nor right codes.
     {"SortedSevenBit",
      [] {
-       FontSpec spec = lettersFont("AV");
-       spec.codeToGlyph[200] = 1;
-       spec.codeToGlyph[201] = 2;
-       spec.addGlyph(202, 600, 0, 700);  // glyph 3, only a code from 128 on
-       return withPairs(spec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
+       FontSpec fontSpec = lettersFont("AV");
+       fontSpec.codeToGlyph[200] = 1;
+       fontSpec.codeToGlyph[201] = 2;
+       fontSpec.addGlyph(202, 600, 0, 700);  // glyph 3, only a code from 128 on
+       return withPairs(fontSpec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
      },
      kSorted, 128, "(LIGTABLE\n  (LABEL C A)\n  (KRN C V R -0.0800000)\n  (STOP) )\n",
      "1 kerning data found.\nSorting kerning data by absolute value.\n"},
     {"StreamedSevenBit",
      [] {
-       FontSpec spec = lettersFont("AV");
-       spec.codeToGlyph[200] = 1;
-       spec.codeToGlyph[201] = 2;
-       spec.addGlyph(202, 600, 0, 700);
-       return withPairs(spec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
+       FontSpec fontSpec = lettersFont("AV");
+       fontSpec.codeToGlyph[200] = 1;
+       fontSpec.codeToGlyph[201] = 2;
+       fontSpec.addGlyph(202, 600, 0, 700);
+       return withPairs(fontSpec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
      },
      kStreamed, 128, "(LIGTABLE\n  (LABEL C A)\n  (KRN C V R -0.0800000)\n  (STOP) )\n", ""},
     // Glyph 65535 is no code's glyph, on either side; unmapped codes hold no glyph number.
@@ -321,10 +321,10 @@ TEST_P(KernLigTable, FollowsTheCharactersWithTheExpectedTable) {
   for (const std::int16_t quiet : kQuietOffOn) {
     SCOPED_TRACE(quiet != 0 ? "quiet" : "not quiet");
     const support::Settings settings = settingsFor(row.kernMode, quiet, 0, row.charCount);
-    const FontSpec spec = row.font();
-    const support::Conversion c = support::convert(spec.build(), settings);
+    const FontSpec fontSpec = row.font();
+    const support::Conversion c = support::convert(fontSpec.build(), settings);
     ASSERT_EQ(c.result, 0) << c.console;
-    EXPECT_EQ(c.pl, plainPl(spec, settings) + row.ligTable);
+    EXPECT_EQ(c.pl, plainPl(fontSpec, settings) + row.ligTable);
     EXPECT_EQ(kernConsole(c.console), quiet != 0 ? "" : row.kernConsole);
   }
 }
@@ -390,13 +390,13 @@ TEST(KernSubtableSearch, TakesTheFirstFormatZeroSubtableOnly) {
       {"nTables 0", fixture::kernTable({}), false},
       {"32-bit header form", thirtyTwoBitKern(), false},
   };
-  const FontSpec spec = lettersFont("AV");
+  const FontSpec fontSpec = lettersFont("AV");
   for (const Mode& mode : kModes) {
     const support::Settings settings = settingsFor(mode.kernMode, 0, kAllInfo);
-    const std::string plain = plainPl(spec, settings);
+    const std::string plain = plainPl(fontSpec, settings);
     for (const SearchCase& row : cases) {
       SCOPED_TRACE(std::string(mode.name) + ", " + row.name);
-      const support::Conversion c = support::convert(withKernBytes(spec, row.kern), settings);
+      const support::Conversion c = support::convert(withKernBytes(fontSpec, row.kern), settings);
       ASSERT_EQ(c.result, 0) << c.console;
       if (row.found) {
         EXPECT_EQ(c.pl.substr(0, plain.size()), plain);
@@ -417,13 +417,13 @@ TEST(KernComments, StandBeforeTheLigTableInOrder) {
   kern.u16(0).u16(1).u16(0).u16(6 + 8 + 3 * 6).u16(0x0001);
   kern.u16(3).u16(12).u16(1).u16(6);  // nPairs, searchRange, entrySelector, rangeShift
   kern.u16(1).u16(2).s16(-80).u16(2).u16(1).s16(-40).u16(1).u16(1).s16(10);
-  const FontSpec spec = lettersFont("AV");
+  const FontSpec fontSpec = lettersFont("AV");
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     const support::Settings settings = settingsFor(mode.kernMode, 0, kAllInfo);
-    const support::Conversion c = support::convert(withKernBytes(spec, kern.bytes), settings);
+    const support::Conversion c = support::convert(withKernBytes(fontSpec, kern.bytes), settings);
     ASSERT_EQ(c.result, 0) << c.console;
-    const std::string plain = plainPl(spec, settings);
+    const std::string plain = plainPl(fontSpec, settings);
     ASSERT_EQ(c.pl.substr(0, plain.size()), plain);
     EXPECT_EQ(c.pl.substr(plain.size(), c.pl.size() - ligTable(c.pl).size() - plain.size()),
               "(COMMENT TrueType: kern: searchRange: 12)\n"
@@ -442,11 +442,11 @@ TEST(KernComments, StandBeforeTheLigTableInOrder) {
 // without codes, glyph 65535), then entries - 2 pairs of the values -1, -2, ... In streamed mode
 // the zero pair adds one KRN line: entries + 1 lines.
 Bytes countedFont(int entries) {
-  FontSpec spec;
-  spec.head.unitsPerEm = 1000;
-  for (int glyph = 1; glyph <= 40; ++glyph) spec.addGlyph(63 + glyph, 600, 0, 700);
-  spec.addGlyph(200, 600, 0, 700);  // glyph 41
-  spec.codeToGlyph[201] = 41;
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = 1000;
+  for (int glyph = 1; glyph <= 40; ++glyph) fontSpec.addGlyph(63 + glyph, 600, 0, 700);
+  fontSpec.addGlyph(200, 600, 0, 700);  // glyph 41
+  fontSpec.codeToGlyph[201] = 41;
   std::vector<KernPair> pairs = {
       {1, 41, -5000},  {1, 2, 0},         {250, 1, -7000},
       {1, 250, -7000}, {65535, 1, -7000}, {1, 65535, -7000},
@@ -455,7 +455,7 @@ Bytes countedFont(int entries) {
     pairs.push_back({static_cast<std::uint16_t>(1 + k / 40), static_cast<std::uint16_t>(1 + k % 40),
                      static_cast<std::int16_t>(-(k + 1))});
   }
-  return withPairs(spec, pairs).build();
+  return withPairs(fontSpec, pairs).build();
 }
 
 struct LimitCase {
@@ -517,14 +517,14 @@ TEST(KernLimits, BoundariesOfEachMode) {
 
 // -32768 has the largest magnitude of all and is kept ahead of 256 entries of 32767.
 TEST(KernSorted, MinusThirtyTwoThousandSevenHundredSixtyEightIsTheStrongest) {
-  FontSpec spec = lettersFont("ABCDEFGHIJKLMNOP");
+  FontSpec fontSpec = lettersFont("ABCDEFGHIJKLMNOP");
   std::vector<KernPair> pairs;
   for (std::uint16_t left = 1; left <= 16; ++left) {
     for (std::uint16_t right = 1; right <= 16; ++right) pairs.push_back({left, right, 32767});
   }
   pairs.push_back({16, 1, -32768});
   const support::Conversion c =
-      support::convert(withPairs(spec, pairs).build(), settingsFor(kSorted, 1));
+      support::convert(withPairs(fontSpec, pairs).build(), settingsFor(kSorted, 1));
   ASSERT_EQ(c.result, 0) << c.console;
   EXPECT_EQ(countOf(c.pl, "  (KRN "), 256u);
   EXPECT_EQ(countOf(c.pl, "  (KRN C A R -32.7680000)\n"), 1u);
@@ -539,17 +539,17 @@ TEST(KernSorted, MinusThirtyTwoThousandSevenHundredSixtyEightIsTheStrongest) {
 // with five magnitudes only (ties everywhere, also at the cut), zero values and glyphs without
 // codes among them.
 struct TieFont {
-  FontSpec spec;
+  FontSpec fontSpec;
   std::vector<KernPair> pairs;
 };
 
 TieFont tieFont() {
   TieFont font;
-  font.spec.head.unitsPerEm = 1000;
-  for (int glyph = 1; glyph <= 30; ++glyph) font.spec.addGlyph(64 + glyph, 600, 0, 700);
-  font.spec.codeToGlyph[200] = 3;
-  font.spec.codeToGlyph[201] = 7;
-  font.spec.codeToGlyph[150] = 12;
+  font.fontSpec.head.unitsPerEm = 1000;
+  for (int glyph = 1; glyph <= 30; ++glyph) font.fontSpec.addGlyph(64 + glyph, 600, 0, 700);
+  font.fontSpec.codeToGlyph[200] = 3;
+  font.fontSpec.codeToGlyph[201] = 7;
+  font.fontSpec.codeToGlyph[150] = 12;
   for (int k = 0; k < 700; ++k) {
     const int left = k % 97 == 0 ? 60 : 1 + (k * 7 + k / 30) % 30;  // glyph 60 has no code
     const int right = k % 89 == 0 ? 61 : 1 + (k * 11 + k / 7) % 30;
@@ -557,13 +557,13 @@ TieFont tieFont() {
     font.pairs.push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right),
                           static_cast<std::int16_t>(k % 2 != 0 ? -magnitude : magnitude)});
   }
-  font.spec = withPairs(font.spec, font.pairs);
+  font.fontSpec = withPairs(font.fontSpec, font.pairs);
   return font;
 }
 
-std::vector<int> codesOf(const FontSpec& spec, int glyph, int charCount = 256) {
+std::vector<int> codesOf(const FontSpec& fontSpec, int glyph, int charCount = 256) {
   std::vector<int> codes;
-  for (const auto& [code, g] : spec.codeToGlyph) {
+  for (const auto& [code, g] : fontSpec.codeToGlyph) {
     if (g == glyph && code < charCount) codes.push_back(code);
   }
   return codes;
@@ -580,15 +580,15 @@ TEST(KernSorted, KeepsTheStrongestEntriesGroupedByAscendingLeftGlyph) {
   const TieFont font = tieFont();
   std::vector<Entry> all;  // what the pairs give, by the counting rule
   for (const KernPair& pair : font.pairs) {
-    if (codesOf(font.spec, pair.left).empty() || pair.value == 0) continue;
-    for (const int right : codesOf(font.spec, pair.right)) {
+    if (codesOf(font.fontSpec, pair.left).empty() || pair.value == 0) continue;
+    for (const int right : codesOf(font.fontSpec, pair.right)) {
       all.push_back({pair.left, right, pair.value});
     }
   }
   ASSERT_GT(all.size(), 256u);
   ASSERT_LE(all.size(), 1365u);
 
-  const support::Conversion c = support::convert(font.spec.build(), settingsFor(kSorted));
+  const support::Conversion c = support::convert(font.fontSpec.build(), settingsFor(kSorted));
   ASSERT_EQ(c.result, 0) << c.console;
   const ParsedLigTable parsed = parseLigTable(ligTable(c.pl));
   ASSERT_EQ(parsed.error, "") << ligTable(c.pl);
@@ -607,8 +607,8 @@ TEST(KernSorted, KeepsTheStrongestEntriesGroupedByAscendingLeftGlyph) {
       }
     }
     ASSERT_FALSE(labels.empty());
-    const int glyph = font.spec.codeToGlyph.at(labels.front());
-    EXPECT_EQ(labels, codesOf(font.spec, glyph)) << "the labels are all codes of one glyph";
+    const int glyph = font.fontSpec.codeToGlyph.at(labels.front());
+    EXPECT_EQ(labels, codesOf(font.fontSpec, glyph)) << "the labels are all codes of one glyph";
     EXPECT_GT(glyph, previousGlyph) << "groups ascend by left glyph, one group per glyph";
     previousGlyph = glyph;
     for (const LigItem& item : group) {
@@ -664,11 +664,11 @@ TEST(KernStreamed, WritesEveryPairOfEveryCodeInOrder) {
   const TieFont font = tieFont();
   std::string expected = "(LIGTABLE\n";
   int groups = 0;
-  for (const auto& [code, glyph] : font.spec.codeToGlyph) {
+  for (const auto& [code, glyph] : font.fontSpec.codeToGlyph) {
     std::string kerns;
     for (const KernPair& pair : font.pairs) {
       if (pair.left != glyph) continue;
-      for (const int right : codesOf(font.spec, pair.right)) {
+      for (const int right : codesOf(font.fontSpec, pair.right)) {
         kerns += "  (KRN " + codeText(right) + " R " + amountText(pair.value, 1000) + ")\n";
       }
     }
@@ -682,7 +682,7 @@ TEST(KernStreamed, WritesEveryPairOfEveryCodeInOrder) {
   for (const std::int16_t quiet : kQuietOffOn) {
     SCOPED_TRACE(quiet != 0 ? "quiet" : "not quiet");
     const support::Conversion c =
-        support::convert(font.spec.build(), settingsFor(kStreamed, quiet));
+        support::convert(font.fontSpec.build(), settingsFor(kStreamed, quiet));
     ASSERT_EQ(c.result, 0) << c.console;
     EXPECT_EQ(ligTable(c.pl), expected);
     EXPECT_EQ(kernConsole(c.console), kStreamedWarning);

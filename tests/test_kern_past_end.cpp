@@ -21,18 +21,18 @@ class KerningPairCountPastEndOfFile : public testing::TestWithParam<KernModeCase
 // code: the LIGTABLE must be the one of the true count. (The passes over the pairs stop at the
 // end of the file; the benchmark and the fuzzer's timeout watch the time this saves.)
 TEST_P(KerningPairCountPastEndOfFile, GivesTheTableOfTheTrueCount) {
-  FontSpec spec;
-  const int left = spec.addGlyph('A', 1366, 0, 1409);
-  const int right = spec.addGlyph('V', 1366, 0, 1409);
-  for (int code = 0; code < 256; ++code) spec.codeToGlyph[code] = code % 2 == 0 ? left : right;
+  FontSpec fontSpec;
+  const int left = fontSpec.addGlyph('A', 1366, 0, 1409);
+  const int right = fontSpec.addGlyph('V', 1366, 0, 1409);
+  for (int code = 0; code < 256; ++code) fontSpec.codeToGlyph[code] = code % 2 == 0 ? left : right;
   const std::vector<fixture::KernPair> pairs = {
       {static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right), -80},
       {static_cast<std::uint16_t>(right), static_cast<std::uint16_t>(left), 40}};
-  spec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  const fixture::Bytes trueCount = spec.build();
-  spec.kern->front().nPairs = 65535;
-  const fixture::Bytes pastTheEnd = spec.build();
-  ASSERT_EQ(spec.tables().back().tag, "kern");
+  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  const fixture::Bytes trueCount = fontSpec.build();
+  fontSpec.kern->front().nPairs = 65535;
+  const fixture::Bytes pastTheEnd = fontSpec.build();
+  ASSERT_EQ(fontSpec.tables().back().tag, "kern");
 
   support::Settings settings;
   settings.kernMode = GetParam().kernMode;

@@ -162,11 +162,11 @@ TEST_F(MessagesTest, TagTextIsTheFourCharactersHighByteFirst) {
 // The example lines of a whole conversion: the file-name comment, the head reader's unitsPerEm
 // comment and the column heading.
 TEST(MessageLines, ExampleLinesOfAConversion) {
-  FontSpec spec;
-  spec.addGlyph('A', 1366, 0, 1409);
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
   support::Settings settings;
   settings.infoLevel = 10;
-  const support::Conversion c = support::convert(spec.build(), settings);
+  const support::Conversion c = support::convert(fontSpec.build(), settings);
   ASSERT_EQ(c.result, 0) << c.console;
   const std::vector<std::string> lines = support::lines(c.pl);
   ASSERT_FALSE(lines.empty());
@@ -189,10 +189,10 @@ TEST(MessageLines, QuietKeepsErrorsAndThePlFile) {
     std::string loudConsole;
     std::string quietConsole;
   };
-  FontSpec spec;
-  spec.addGlyph('A', 1366, 0, 1409);
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
   const std::vector<Case> cases = {
-      {"whole font", spec.build(),
+      {"whole font", fontSpec.build(),
        "Reading the `name' table.\n"
        "Reading the `head' table.\n"
        "Reading the `hhea' table.\n"
@@ -203,7 +203,7 @@ TEST(MessageLines, QuietKeepsErrorsAndThePlFile) {
        "Reading the `loca' table.\n"
        "Reading the `glyf' table.\n",
        ""},
-      {"no post table", fixture::buildFont(fixture::without(spec.tables(), "post")),
+      {"no post table", fixture::buildFont(fixture::without(fontSpec.tables(), "post")),
        "Reading the `name' table.\n"
        "Reading the `head' table.\n"
        "Reading the `hhea' table.\n"

@@ -8,12 +8,12 @@ namespace {
 using fixture::FontSpec;
 
 TEST(WholeConversion, WritesHeaderFontdimenAndCharacters) {
-  FontSpec spec;
-  spec.addGlyph('A', 1366, 0, 1409);
-  spec.addGlyph('g', 1139, -431, 1082);
-  spec.addGlyph('x', 1000, 0, 1082);
-  spec.addGlyph('M', 1821, 0, 1409);
-  const support::Conversion c = support::convert(spec.build());
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
+  fontSpec.addGlyph('g', 1139, -431, 1082);
+  fontSpec.addGlyph('x', 1000, 0, 1082);
+  fontSpec.addGlyph('M', 1821, 0, 1409);
+  const support::Conversion c = support::convert(fontSpec.build());
   ASSERT_EQ(c.result, 0) << c.console;
   EXPECT_EQ(c.pl,
             "(COMMENT TrueType: FileName: test.ttf)\n"
