@@ -63,18 +63,22 @@ struct KernPair {
   std::int16_t value;
 };
 
-KernPair readPair(FontInput* input) {
-  // The six bytes at once when the buffer holds them, as it does for nearly every pair.
-  if (const unsigned char* bytes = takeBuffered(input, 6)) {
-    return KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
-                    static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
-                    static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};
-  }
+// A pair that crosses the end of the buffer or of the file, read value by value.
+[[gnu::noinline]] KernPair readPairSlowly(FontInput* input) {
   KernPair pair;
   pair.left = readU16(input);
   pair.right = readU16(input);
   pair.value = readS16(input);
   return pair;
+}
+
+// The six bytes at once when the buffer holds them, as it does for nearly every pair.
+inline KernPair readPair(FontInput* input) {
+  const unsigned char* bytes = takeBuffered(input, 6);
+  if (bytes == nullptr) return readPairSlowly(input);
+  return KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
+                  static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
+                  static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};
 }
 
 // One pass over the pairs for every mapped code, writing that code's kerns as they come.

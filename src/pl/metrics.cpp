@@ -10,23 +10,6 @@
 
 namespace orvale {
 
-void charCodeText(int code, char* text) {
-  static const char kHexDigits[] = "0123456789ABCDEF";
-  const bool hex = code <= 32 || code >= 127 || code == '(' || code == ')';
-  if (hex) {
-    text[0] = 'H';
-    text[1] = ' ';
-    text[2] = kHexDigits[(code >> 4) & 0xF];
-    text[3] = kHexDigits[code & 0xF];
-    text[4] = '\0';
-  } else {
-    text[0] = 'C';
-    text[1] = ' ';
-    text[2] = static_cast<char>(code);
-    text[3] = '\0';
-  }
-}
-
 void writeCharCode(int code, std::FILE* stream) {
   char text[kCharCodeTextSize];
   charCodeText(code, text);

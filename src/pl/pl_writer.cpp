@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pl/metrics.h"
+
 namespace orvale {
 
 namespace {
@@ -91,6 +93,13 @@ PlWriter& PlWriter::real(double value) {
   char number[kRealTextSize];
   const std::size_t length = realText(value, number);
   return text(std::string_view(number, length));
+}
+
+PlWriter& PlWriter::code(int code) {
+  if (kCapacity - length_ < kCodeRoom) flush();
+  charCodeText(code, buffer_ + length_);
+  length_ += std::strlen(buffer_ + length_);
+  return *this;
 }
 
 void PlWriter::flush() {

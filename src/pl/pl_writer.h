@@ -33,24 +33,7 @@ class PlWriter {
   // The value as "%.7f" writes it: seven decimals, correctly rounded.
   PlWriter& real(double value);
   // The PL notation of a character code, as charCodeText gives it.
-  PlWriter& code(int code) {
-    if (kCapacity - length_ < kCodeRoom) flush();
-    char* const out = buffer_ + length_;
-    if (code <= 32 || code >= 127 || code == '(' || code == ')') {
-      static constexpr char kHexDigits[] = "0123456789ABCDEF";
-      out[0] = 'H';
-      out[1] = ' ';
-      out[2] = kHexDigits[(code >> 4) & 0xF];
-      out[3] = kHexDigits[code & 0xF];
-      length_ += 4;
-    } else {
-      out[0] = 'C';
-      out[1] = ' ';
-      out[2] = static_cast<char>(code);
-      length_ += 3;
-    }
-    return *this;
-  }
+  PlWriter& code(int code);
   // Writes what has been assembled.
   void flush();
 
@@ -58,7 +41,7 @@ class PlWriter {
   PlWriter& longText(std::string_view piece);
 
   static constexpr std::size_t kCapacity = 4096;
-  static constexpr std::size_t kCodeRoom = 4;
+  static constexpr std::size_t kCodeRoom = 5;     // the longest notation and its NUL
   static constexpr std::size_t kShortPiece = 64;  // longer pieces take the slower road
   std::FILE* stream_;
   char buffer_[kCapacity];
