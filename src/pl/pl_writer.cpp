@@ -16,7 +16,7 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr std::uint64_t kScale = 10'000'000;  // seven decimals
 
-// Values up to this size keep every digit of value * 10^7 within a double's 53-bit mantissa.
+// Below this size value * 10^7 fits in 64 bits; larger values, and infinities, go to std::to_chars.
 constexpr double kExactLimit = 9.0e8;
 
 }  // namespace
