@@ -51,8 +51,8 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   job.designSize = settings.designSize;
   job.heightAdjust = settings.heightAdjust;
   job.depthAdjust = settings.depthAdjust;
-  job.inputPath = "test.ttf";
-  job.baseName = "test.ttf";
+  job.inputPath = settings.fontName;
+  job.baseName = settings.fontName;
   job.input = input.input();
   job.outputPath = "test.pl";
   job.output = output;

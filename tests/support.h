@@ -19,6 +19,7 @@ struct Settings {
   double designSize = 10.0;
   std::int16_t heightAdjust = 0;
   std::int16_t depthAdjust = 0;
+  const char* fontName = "test.ttf";  // the input path and base name of the font
 };
 
 // Font bytes in a temporary file, read through the program's file input. The buffer is small,
@@ -47,7 +48,7 @@ struct Conversion {
 // Everything written to the stream so far, read from its start.
 std::string readAll(std::FILE* stream);
 
-// Runs convertFont on the bytes as the font "test.ttf" with the given settings.
+// Runs convertFont on the bytes as the font settings.fontName with the given settings.
 Conversion convert(const fixture::Bytes& font, const Settings& settings = {});
 
 // The lines of a text, without their line ends.

@@ -21,28 +21,11 @@ using Lines = std::vector<std::string>;
 
 using support::readAll;
 
-// A conversion of the bytes under the given base name (support::convert always uses test.ttf).
+// A conversion of the bytes as the font of the given name.
 support::Conversion convertNamed(const Bytes& font, const char* baseName) {
-  static orvale::FontJob job;
-  support::InputFile input(font);
-  std::FILE* output = std::tmpfile();
-  std::FILE* console = std::tmpfile();
-  orvale::charCount = 256;
-  orvale::quiet = 0;
-  orvale::initJobSettings(job);
-  job.inputPath = baseName;
-  job.baseName = baseName;
-  job.input = input.input();
-  job.outputPath = "out.pl";
-  job.output = output;
-  std::FILE* const saved = orvale::console;
-  orvale::console = console;
-  const int result = orvale::convertFont(job);
-  orvale::console = saved;
-  support::Conversion conversion{result, readAll(output), readAll(console)};
-  std::fclose(output);
-  std::fclose(console);
-  return conversion;
+  support::Settings settings;
+  settings.fontName = baseName;
+  return support::convert(font, settings);
 }
 
 // The lines the name reader wrote: those after the file-name comment that carry its tag or
