@@ -14,8 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/settings.h"
-#include "ttf/font_job.h"
+#include "base/settings.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/settings.h"
+#include "base/settings.h"
 #include "fuzz_options.h"
-#include "ttf/font_job.h"
-#include "ttf/scratch.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
+#include "base/scratch.h"
 
 namespace {
 

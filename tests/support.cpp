@@ -11,8 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/settings.h"
-#include "ttf/font_job.h"
+#include "base/settings.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
 
 namespace support {
 

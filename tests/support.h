@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "font_builder.h"
-#include "ttf/font_input.h"
+#include "base/font_input.h"
 
 namespace support {
 

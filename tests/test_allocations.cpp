@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
+#include "base/settings.h"
 #include "support.h"
-#include "ttf/font_job.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVALE_COUNT_WITH_ASAN 1

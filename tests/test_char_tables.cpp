@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
+#include "base/font_job.h"
+#include "base/settings.h"
 #include "support.h"
-#include "ttf/font_job.h"
+#include "ttf/convert.h"
 #include "ttf/readers.h"
 
 namespace {
@@ -62,7 +63,7 @@ class DirectJob {
     job.input = input_.input();
     job.output = output_;
     job.inputPath = "test.ttf";
-    for (std::int16_t& glyph : job.glyphIndex) glyph = -1;
+    for (int code = 0; code < orvale::kCodeCount; ++code) orvale::unmapCode(job, code);
   }
   ~DirectJob() {
     orvale::console = savedConsole_;
@@ -154,12 +155,15 @@ TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
 TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
   const Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {127, 2}, {200, 3}})});
   DirectJob direct(cmap, 128);
-  direct.job.glyphIndex[200] = 77;  // codes from charCount on are never touched
+  orvale::mapCode(direct.job, 200, 77);  // codes from charCount on are never touched
   EXPECT_EQ(orvale::readCmapTable(0, direct.job), 0);
   EXPECT_EQ(direct.position(), 4 + 8 + 6 + 128);
+  EXPECT_TRUE(orvale::isMapped(direct.job, 'A'));
   EXPECT_EQ(direct.job.glyphIndex['A'], 1);
+  EXPECT_TRUE(orvale::isMapped(direct.job, 127));
   EXPECT_EQ(direct.job.glyphIndex[127], 2);
-  EXPECT_EQ(direct.job.glyphIndex[0], -1);
+  EXPECT_FALSE(orvale::isMapped(direct.job, 0));
+  EXPECT_TRUE(orvale::isMapped(direct.job, 200));
   EXPECT_EQ(direct.job.glyphIndex[200], 77);
   EXPECT_EQ(direct.console(), "");
 
@@ -191,10 +195,11 @@ TEST(CmapTable, ArrayCutByTheEndOfTheFileLeavesTheRestWithoutGlyph) {
              "(CHARACTER C e (CHARWD R 0.2000000) (CHARHT R 0.6000000) )"}));
 
   DirectJob direct(cmap);
-  for (std::int16_t& glyph : direct.job.glyphIndex) glyph = 9;
+  for (int code = 0; code < orvale::kCodeCount; ++code) orvale::mapCode(direct.job, code, 9);
   EXPECT_EQ(orvale::readCmapTable(0, direct.job), 0);
+  EXPECT_TRUE(orvale::isMapped(direct.job, 101));
   EXPECT_EQ(direct.job.glyphIndex[101], 2);
-  for (int code = 102; code < 256; ++code) EXPECT_EQ(direct.job.glyphIndex[code], -1) << code;
+  for (int code = 102; code < 256; ++code) EXPECT_FALSE(orvale::isMapped(direct.job, code)) << code;
 }
 
 // The table offset plus the record's offset is a 32-bit sum that wraps.
@@ -205,6 +210,7 @@ TEST(CmapTable, SubtablePositionIsAWrappingThirtyTwoBitSum) {
   cmap.u16(0).u16(262).u16(0).raw(subtable.body);
   DirectJob direct(cmap.bytes);
   EXPECT_EQ(orvale::readCmapTable(0xFFFFFF00, direct.job), 0);
+  EXPECT_TRUE(orvale::isMapped(direct.job, 'A'));
   EXPECT_EQ(direct.job.glyphIndex['A'], 5);
   EXPECT_EQ(direct.console(), "");
 }
@@ -302,7 +308,7 @@ TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
       (Lines{"(CHARACTER C A (CHARWD R 0.6000000) (CHARHT R 0.7000000) (CHARDP R 0.1000000) )"}));
 
   DirectJob direct(loca.bytes);
-  direct.job.glyphIndex['A'] = 1;
+  orvale::mapCode(direct.job, 'A', 1);
   direct.job.indexToLocFormat = 0;
   EXPECT_EQ(orvale::readLocaTable(0, direct.job), 0);
   EXPECT_EQ(direct.job.glyphOffset['A'], 65536u);
@@ -342,7 +348,7 @@ TEST(GlyfTable, GlyphPositionIsAWrappingThirtyTwoBitSum) {
   fixture::Writer glyf;
   glyf.zeros(16).s16(1).s16(0).s16(-123).s16(500).s16(456).u16(0);
   DirectJob direct(glyf.bytes);
-  direct.job.glyphIndex['A'] = 1;
+  orvale::mapCode(direct.job, 'A', 1);
   direct.job.glyphHasData['A'] = true;
   direct.job.glyphOffset['A'] = 0x100 + 16;
   EXPECT_EQ(orvale::readGlyfTable(0xFFFFFF00, direct.job), 0);

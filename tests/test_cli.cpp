@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli/orvale.h"
-#include "cli/settings.h"
+#include "base/settings.h"
 #include "support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support.h"
-#include "ttf/big_endian.h"
-#include "ttf/font_input.h"
+#include "base/big_endian.h"
+#include "base/font_input.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
+#include "base/settings.h"
 #include "support.h"
-#include "ttf/font_job.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
 #include "ttf/readers.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "cli/orvale.h"
-#include "cli/settings.h"
+#include "base/settings.h"
 #include "support.h"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/messages.h"
-#include "cli/settings.h"
+#include "base/console.h"
+#include "pl/comments.h"
+#include "base/settings.h"
 #include "support.h"
-#include "ttf/font_job.h"
+#include "base/font_job.h"
+#include "ttf/convert.h"
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/settings.h"
+#include "base/font_job.h"
+#include "base/settings.h"
 #include "pl/metrics.h"
+#include "pl/pl_text.h"
 #include "support.h"
-#include "ttf/font_job.h"
+#include "ttf/convert.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ class PlJob {
     job.unitsPerEm = 2048;
     job.usWeightClass = 400;
     job.usWidthClass = 5;
-    for (std::int16_t& glyph : job.glyphIndex) glyph = -1;
+    for (int code = 0; code < orvale::kCodeCount; ++code) orvale::unmapCode(job, code);
   }
   ~PlJob() {
     orvale::charCount = savedCharCount_;
@@ -38,7 +40,7 @@ class PlJob {
   PlJob& operator=(const PlJob&) = delete;
 
   void map(int code, std::uint16_t advanceWidth, std::int16_t yMin, std::int16_t yMax) {
-    job.glyphIndex[code] = 1;
+    orvale::mapCode(job, code, 1);
     job.advanceWidth[code] = advanceWidth;
     job.yMin[code] = yMin;
     job.yMax[code] = yMax;

@@ -7,17 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/messages.h"
-#include "cli/settings.h"
-#include "ttf/font_job.h"
+#include "base/console.h"
+#include "base/settings.h"
+#include "ttf/convert.h"
 
 namespace orvale {
-
-std::int16_t charCount = 256;
-std::int16_t quiet = 0;
-std::int16_t kernMode = kSortedKerning;
-const char* const programName = "orvale";
-std::FILE* console = stderr;
 
 namespace {
 

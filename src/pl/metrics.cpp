@@ -3,18 +3,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "cli/messages.h"
-#include "cli/settings.h"
+#include "base/settings.h"
+#include "pl/comments.h"
+#include "pl/pl_text.h"
 #include "pl/pl_writer.h"
-#include "ttf/readers.h"
 
 namespace orvale {
-
-void writeCharCode(int code, std::FILE* stream) {
-  char text[kCharCodeTextSize];
-  charCodeText(code, text);
-  std::fputs(text, stream);
-}
 
 // Fonts store the weight class as 100 to 900 today, older ones as 1 to 9; both map to the same
 // letter.

@@ -43,4 +43,10 @@ void familyText(const char* text, char* family) {
   family[length] = '\0';
 }
 
+void writeCharCode(int code, std::FILE* stream) {
+  char text[kCharCodeTextSize];
+  charCodeText(code, text);
+  std::fputs(text, stream);
+}
+
 }  // namespace orvale

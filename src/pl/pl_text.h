@@ -1,5 +1,8 @@
-// Texts from the font made safe for a PL file, whose parentheses delimit its lists.
+// PL notation: character codes, and texts from the font made safe for a PL file, whose
+// parentheses delimit its lists.
 #pragma once
+
+#include <cstdio>
 
 namespace orvale {
 
@@ -14,5 +17,29 @@ void balanceParentheses(char* text);
 // Fills family (kFamilyTextSize bytes) with the text cut to 19 bytes, every parenthesis
 // replaced by its bracket, since a FAMILY name cannot hold parentheses at all.
 void familyText(const char* text, char* family);
+
+// Room for the longest code notation ("H C8") and its NUL.
+constexpr int kCharCodeTextSize = 5;
+
+// "C %c" for codes 33 to 126 other than the parentheses, "H %02X" for all others. Inline, as
+// every character and kerning line takes one or two.
+inline void charCodeText(int code, char* text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  const bool hex = code <= 32 || code >= 127 || code == '(' || code == ')';
+  if (hex) {
+    text[0] = 'H';
+    text[1] = ' ';
+    text[2] = kHexDigits[(code >> 4) & 0xF];
+    text[3] = kHexDigits[code & 0xF];
+    text[4] = '\0';
+  } else {
+    text[0] = 'C';
+    text[1] = ' ';
+    text[2] = static_cast<char>(code);
+    text[3] = '\0';
+  }
+}
+
+void writeCharCode(int code, std::FILE* stream);
 
 }  // namespace orvale

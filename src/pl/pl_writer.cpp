@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "pl/metrics.h"
+#include "pl/pl_text.h"
 
 namespace orvale {
 

@@ -1,17 +1,16 @@
-#include "cli/messages.h"
-#include "cli/settings.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
+#include "base/console.h"
+#include "base/settings.h"
+#include "pl/comments.h"
 #include "ttf/readers.h"
 
 namespace orvale {
-
-bool isMapped(const FontJob& job, int code) { return job.glyphIndex[code] != -1; }
 
 // Reads the glyph number bytes of a format-0 subtable; a byte of 0 or past the end is no glyph.
 static void readByteEncoding(FontJob& job) {
   for (int code = 0; code < charCount && code < kCodeCount; ++code) {
     const int glyph = readByte(job.input);
-    if (glyph > 0) job.glyphIndex[code] = static_cast<std::int16_t>(glyph);
+    if (glyph > 0) mapCode(job, code, static_cast<std::uint16_t>(glyph));
   }
 }
 
@@ -25,12 +24,10 @@ static void readByteEncoding(FontJob& job) {
 std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
   const std::uint16_t version = readU16(job.input);
   if (version != 0) {
-    std::fprintf(console, "%s: Unsupported `cmap' version %X.", job.inputPath,
-                 static_cast<unsigned>(version));
-    return -1;
+    return reportFault(job, "Unsupported `cmap' version %X.", static_cast<unsigned>(version));
   }
   const std::uint16_t numTables = readU16(job.input);
-  for (int code = 0; code < charCount && code < kCodeCount; ++code) job.glyphIndex[code] = -1;
+  for (int code = 0; code < charCount && code < kCodeCount; ++code) unmapCode(job, code);
 
   for (unsigned i = 0; i < numTables; ++i) {
     readU16(job.input);
@@ -49,8 +46,7 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
     }
     seekTo(job.input, recordEnd);
   }
-  std::fprintf(console, "%s: Supported `cmap' is not found.\n", job.inputPath);
-  return -1;
+  return reportFault(job, "Supported `cmap' is not found.\n");
 }
 
 }  // namespace orvale

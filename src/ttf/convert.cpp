@@ -1,28 +1,29 @@
 // The spine of one conversion: file header, table directory, and the readers in fixed order.
+#include "ttf/convert.h"
+
 #include <cstring>
 
-#include "cli/messages.h"
-#include "cli/settings.h"
-#include "pl/kern.h"
+#include "base/big_endian.h"
+#include "base/console.h"
+#include "pl/comments.h"
 #include "pl/metrics.h"
 #include "pl/pl_text.h"
-#include "ttf/big_endian.h"
 #include "ttf/readers.h"
 
 namespace orvale {
 
 TableEntry tableList[] = {
-    {makeTag("name"), 1, readNameTable, 0, 0},
-    {makeTag("head"), 1, readHeadTable, 0, 0},
-    {makeTag("post"), 1, readPostTable, 0, 0},
-    {makeTag("OS/2"), 1, readOS2Table, 0, 0},
-    {makeTag("cmap"), 1, readCmapTable, 0, 0},
-    {makeTag("hhea"), 1, readHheaTable, 0, 0},
-    {makeTag("hmtx"), 1, readHmtxTable, 0, 0},
-    {makeTag("loca"), 1, readLocaTable, 0, 0},
-    {makeTag("glyf"), 1, readGlyfTable, 0, 0},
-    {makeTag("kern"), 0, readKernTable, 0, 0},
-    {0, 0, nullptr, 0, 0},
+    {makeTag("name"), 1, readNameTable, 0, 0, 0},
+    {makeTag("head"), 1, readHeadTable, 0, 0, 0},
+    {makeTag("post"), 1, readPostTable, 0, 0, 0},
+    {makeTag("OS/2"), 1, readOS2Table, 0, 0, 0},
+    {makeTag("cmap"), 1, readCmapTable, 0, 0, 0},
+    {makeTag("hhea"), 1, readHheaTable, 0, 0, 0},
+    {makeTag("hmtx"), 1, readHmtxTable, 0, 0, 0},
+    {makeTag("loca"), 1, readLocaTable, 0, 0, 0},
+    {makeTag("glyf"), 1, readGlyfTable, 0, 0, 0},
+    {makeTag("kern"), 0, readKernTable, 0, 0, 0},
+    {0, 0, nullptr, 0, 0, 0},
 };
 
 // The order in which the tables before the character entries are read; each reader finds what
@@ -32,18 +33,21 @@ static constexpr Tag kReadingOrder[] = {
     makeTag("cmap"), makeTag("hmtx"), makeTag("loca"), makeTag("glyf"),
 };
 
-void initJobSettings(FontJob& job) {
-  job.infoLevel = 0;
-  job.designSize = 10.0;
-  job.heightAdjust = 0;
-  job.depthAdjust = 0;
+// The directory's length, cut where the file ends (the file's size is known for regular files
+// and bytes in memory).
+static std::uint32_t lengthInFile(const FontInput* input, std::uint32_t offset,
+                                  std::uint32_t length) {
+  if (input->size == kUnknownSize) return length;
+  if (offset >= input->size) return 0;
+  const std::uint64_t room = input->size - offset;
+  return room < length ? static_cast<std::uint32_t>(room) : length;
 }
 
 // Offset table (12 bytes at the start of the file), then numTables directory entries:
 //   0  uint32  sfnt version, must be 0x00010000
 //   4  uint16  numTables
 //   6  uint16  searchRange, entrySelector, rangeShift (ignored)
-// Directory entry (16 bytes): tag, checkSum (ignored), offset, length (ignored), all uint32.
+// Directory entry (16 bytes): tag, checkSum (ignored), offset, length, all uint32.
 std::int16_t convertFont(FontJob& job) {
   for (TableEntry* entry = tableList; entry->tag != 0; ++entry) entry->found = 0;
   job.currentTag = 0;
@@ -55,9 +59,8 @@ std::int16_t convertFont(FontJob& job) {
 
   const std::uint32_t version = readU32(job.input);
   if (version != 0x00010000) {
-    std::fprintf(console, "%s: Unsupported version of sfnt %lX\n", job.inputPath,
-                 static_cast<unsigned long>(version));
-    return -1;
+    return reportFault(job, "Unsupported version of sfnt %lX\n",
+                       static_cast<unsigned long>(version));
   }
   const std::uint16_t numTables = readU16(job.input);
   readU16(job.input);
@@ -68,10 +71,11 @@ std::int16_t convertFont(FontJob& job) {
     const Tag tag = readU32(job.input);
     readU32(job.input);
     const std::uint32_t offset = readU32(job.input);
-    readU32(job.input);
+    const std::uint32_t length = readU32(job.input);
     for (TableEntry* entry = tableList; entry->tag != 0; ++entry) {
       if (entry->tag == tag) {
         entry->offset = offset;
+        entry->length = lengthInFile(job.input, offset, length);
         entry->found = 1;
       }
     }
@@ -81,6 +85,7 @@ std::int16_t convertFont(FontJob& job) {
     if (readTable(tag, job) < 0) return -1;
   }
   job.currentTag = 0;
+  indexCodesByGlyph(job);
   writePlMetrics(job);
   if (readTable(makeTag("kern"), job) < 0) return -1;
   return 0;
@@ -91,20 +96,26 @@ std::int16_t readTable(Tag tag, FontJob& job) {
   while (entry->tag != 0 && entry->tag != tag) ++entry;
   if (entry->tag == 0) return 0;
 
+  char text[5];
+  tagText(tag, text);
   if (entry->required && !entry->found) {
-    std::fprintf(console, "%s: Entry of `", job.inputPath);
-    writeTag(tag, console);
-    std::fputs("' is required but not found.\n", console);
-    return -1;
+    return reportFault(job, "Entry of `%s' is required but not found.\n", text);
   }
   if (!entry->found) return 0;
 
   job.currentTag = tag;
-  char text[5];
-  tagText(tag, text);
   progressMessage("Reading the `%s' table.\n", text);
   seekTo(job.input, entry->offset);
   return entry->reader(entry->offset, job);
+}
+
+TableView tableView(const FontJob& job, Tag tag) {
+  for (const TableEntry* entry = tableList; entry->tag != 0; ++entry) {
+    if (entry->tag == tag && entry->found) {
+      return TableView(job.input, entry->offset, entry->length);
+    }
+  }
+  return TableView();
 }
 
 }  // namespace orvale

@@ -1,6 +1,7 @@
-#include "cli/messages.h"
-#include "cli/settings.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
+#include "base/console.h"
+#include "base/settings.h"
+#include "pl/comments.h"
 #include "ttf/readers.h"
 
 namespace orvale {
@@ -20,24 +21,20 @@ namespace orvale {
 std::int16_t readHeadTable(std::uint32_t, FontJob& job) {
   const std::uint32_t version = readU32(job.input);
   if (version > 0x00010000) {
-    std::fprintf(console, "%s: Unsupported `head' version %lX.", job.inputPath,
-                 static_cast<unsigned long>(version));
-    return -1;
+    return reportFault(job, "Unsupported `head' version %lX.", static_cast<unsigned long>(version));
   }
   readU32(job.input);
   readU32(job.input);
   const std::uint32_t magicNumber = readU32(job.input);
   if (magicNumber != 0x5F0F3CF5) {
-    std::fprintf(console, "%s: Unvalid magic number 0x%08lx (Must be 0x5F0F3CF5.\n", job.inputPath,
-                 static_cast<unsigned long>(magicNumber));
-    return -1;
+    return reportFault(job, "Unvalid magic number 0x%08lx (Must be 0x5F0F3CF5.\n",
+                       static_cast<unsigned long>(magicNumber));
   }
   readU16(job.input);
   const std::uint16_t unitsPerEm = readU16(job.input);
   // Every PL length is divided by unitsPerEm, so a font without it cannot be converted.
   if (unitsPerEm == 0) {
-    std::fprintf(console, "%s: Unsupported `unitsPerEm' 0.\n", job.inputPath);
-    return -1;
+    return reportFault(job, "Unsupported `unitsPerEm' 0.\n");
   }
   job.unitsPerEm = unitsPerEm;
   infoComment(job, 2, "unitsPerEm: %u", job.unitsPerEm);

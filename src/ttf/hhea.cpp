@@ -1,6 +1,7 @@
-#include "cli/messages.h"
-#include "cli/settings.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
+#include "base/console.h"
+#include "base/settings.h"
+#include "pl/comments.h"
 #include "ttf/readers.h"
 
 namespace orvale {
@@ -13,22 +14,18 @@ namespace orvale {
 std::int16_t readHheaTable(std::uint32_t, FontJob& job) {
   const std::uint32_t version = readU32(job.input);
   if (version != 0x00010000) {
-    std::fprintf(console, "%s: Unsupported `hhea' version %lX.", job.inputPath,
-                 static_cast<unsigned long>(version));
-    return -1;
+    return reportFault(job, "Unsupported `hhea' version %lX.", static_cast<unsigned long>(version));
   }
   for (int i = 0; i < 14; ++i) readU16(job.input);
   const std::uint16_t metricDataFormat = readU16(job.input);
   if (metricDataFormat != 0) {
-    std::fprintf(console, "%s: Unsupported `metricDataFormat' %X.", job.inputPath,
-                 static_cast<unsigned>(metricDataFormat));
-    return -1;
+    return reportFault(job, "Unsupported `metricDataFormat' %X.",
+                       static_cast<unsigned>(metricDataFormat));
   }
   const std::uint16_t numberOfHMetrics = readU16(job.input);
   // Glyphs take their advance width from a long entry, so a font needs at least one.
   if (numberOfHMetrics == 0) {
-    std::fprintf(console, "%s: Unsupported `numberOfHMetrics' 0.\n", job.inputPath);
-    return -1;
+    return reportFault(job, "Unsupported `numberOfHMetrics' 0.\n");
   }
   job.numberOfHMetrics = numberOfHMetrics;
   infoComment(job, 2, "numberOfHMetrics: %u", job.numberOfHMetrics);

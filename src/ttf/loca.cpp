@@ -1,5 +1,5 @@
-#include "cli/settings.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
+#include "base/settings.h"
 #include "ttf/readers.h"
 
 namespace orvale {

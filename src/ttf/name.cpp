@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "cli/messages.h"
+#include "base/big_endian.h"
+#include "base/scratch.h"
+#include "pl/comments.h"
 #include "pl/pl_text.h"
-#include "ttf/big_endian.h"
 #include "ttf/readers.h"
-#include "ttf/scratch.h"
 
 namespace orvale {
 

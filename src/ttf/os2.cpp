@@ -1,4 +1,4 @@
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
 #include "ttf/readers.h"
 
 namespace orvale {

@@ -1,5 +1,5 @@
-#include "cli/messages.h"
-#include "ttf/big_endian.h"
+#include "base/big_endian.h"
+#include "pl/comments.h"
 #include "ttf/readers.h"
 
 namespace orvale {

@@ -1,9 +1,9 @@
-// The table readers of the table list, each a TableReader.
+// The table readers of the table list, each a TableReader; one source file per table.
 #pragma once
 
 #include <cstdint>
 
-#include "ttf/font_job.h"
+#include "base/font_job.h"
 
 namespace orvale {
 
@@ -16,8 +16,7 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job);
 std::int16_t readHmtxTable(std::uint32_t tableOffset, FontJob& job);
 std::int16_t readLocaTable(std::uint32_t tableOffset, FontJob& job);
 std::int16_t readGlyfTable(std::uint32_t tableOffset, FontJob& job);
-
-// Whether a code below charCount is mapped to a glyph.
-bool isMapped(const FontJob& job, int code);
+// Writes the LIGTABLE of the first format-0 subtable.
+std::int16_t readKernTable(std::uint32_t tableOffset, FontJob& job);
 
 }  // namespace orvale

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "ttf/font_input.h"
-#include "ttf/font_job.h"
+#include "base/font_input.h"
+#include "base/font_job.h"
 
 namespace orvale {
 

@@ -1,5 +1,6 @@
-#include "ttf/font_input.h"
+#include "base/font_input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,14 @@
 namespace orvale {
 
 void openFileInput(FontInput& input, int fd, unsigned char* buffer, std::size_t capacity) {
-  input = FontInput{fd, buffer, buffer, capacity, 0, 0, 0, false};
+  struct stat status;
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  const std::uint64_t size = regular ? static_cast<std::uint64_t>(status.st_size) : kUnknownSize;
+  input = FontInput{fd, buffer, buffer, capacity, 0, 0, 0, false, size};
 }
 
 void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t size) {
-  input = FontInput{-1, bytes, nullptr, 0, 0, size, 0, false};
+  input = FontInput{-1, bytes, nullptr, 0, 0, size, 0, false, size};
 }
 
 // Fills the buffer with the bytes from the current position; false at the end of the file.
@@ -35,6 +39,18 @@ static std::size_t available(const FontInput* input) {
   if (input->position < input->bufferStart) return 0;
   const std::uint64_t offset = input->position - input->bufferStart;
   return offset < input->bufferLength ? input->bufferLength - static_cast<std::size_t>(offset) : 0;
+}
+
+const unsigned char* peekBytes(FontInput* input, std::uint64_t position, std::size_t count) {
+  const unsigned char* buffered = peekBuffered(input, position, count);
+  if (buffered != nullptr) return buffered;
+  const std::uint64_t saved = input->position;
+  input->position = position;
+  if (available(input) < count) refill(input);
+  const unsigned char* bytes =
+      available(input) >= count ? input->bytes + (position - input->bufferStart) : nullptr;
+  input->position = saved;
+  return bytes;
 }
 
 int readByte(FontInput* input) {

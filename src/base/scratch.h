@@ -1,9 +1,16 @@
 // The one 8,192-byte buffer of the run: a name record's text, later the sorted kerning entries.
 #pragma once
 
-#include "pl/kern.h"
+#include <cstdint>
 
 namespace orvale {
+
+// One kerning entry of the sorted mode: a pair's left glyph, one code mapped to its right glyph.
+struct KernEntry {
+  std::uint16_t leftGlyph;
+  std::int16_t rightCode;
+  std::int16_t value;
+};
 
 constexpr int kScratchSize = 8192;
 constexpr int kNameTextMax = kScratchSize - 1;

@@ -21,12 +21,29 @@ struct FontInput {
   std::size_t bufferLength;    // number of valid bytes
   std::uint64_t position;      // file position of the next byte read
   bool endReached;             // a read met the end of the file since the last seek
+  std::uint64_t size;          // the size of a regular file or of the bytes, else kUnknownSize
 };
+
+constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
 
 // Reads the open file fd through buffer; the input does not own either.
 void openFileInput(FontInput& input, int fd, unsigned char* buffer, std::size_t capacity);
 // Reads size bytes held in memory.
 void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t size);
+
+// The count bytes at position as a pointer into the buffer, refilled from position when they are
+// not all there; nullptr when the input does not hold them or they exceed the buffer. Moves
+// nothing; the pointer stays good until the next read through the input.
+const unsigned char* peekBytes(FontInput* input, std::uint64_t position, std::size_t count);
+
+// The same when the buffer already holds the bytes; nullptr otherwise.
+inline const unsigned char* peekBuffered(const FontInput* input, std::uint64_t position,
+                                         std::size_t count) {
+  if (position < input->bufferStart) return nullptr;
+  const std::uint64_t offset = position - input->bufferStart;
+  if (offset > input->bufferLength || count > input->bufferLength - offset) return nullptr;
+  return input->bytes + offset;
+}
 
 // The next byte, or -1 at the end of the file (or on a read error).
 int readByte(FontInput* input);

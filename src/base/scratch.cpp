@@ -1,4 +1,4 @@
-#include "ttf/scratch.h"
+#include "base/scratch.h"
 
 namespace orvale {
 

@@ -1,0 +1,40 @@
+#include "base/console.h"
+
+#include <cstdarg>
+
+#include "base/settings.h"
+
+namespace orvale {
+
+void progressMessage(const char* format, ...) {
+  if (quiet) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(console, format, args);
+  va_end(args);
+}
+
+std::int16_t reportFault(const FontJob& job, const char* format, ...) {
+  std::fprintf(console, "%s: ", job.inputPath);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(console, format, args);
+  va_end(args);
+  return -1;
+}
+
+void tagText(Tag tag, char* text) {
+  text[0] = static_cast<char>((tag >> 24) & 0xFF);
+  text[1] = static_cast<char>((tag >> 16) & 0xFF);
+  text[2] = static_cast<char>((tag >> 8) & 0xFF);
+  text[3] = static_cast<char>(tag & 0xFF);
+  text[4] = '\0';
+}
+
+void writeTag(Tag tag, std::FILE* stream) {
+  char text[5];
+  tagText(tag, text);
+  std::fputs(text, stream);
+}
+
+}  // namespace orvale

@@ -1,0 +1,115 @@
+// The conversion record of a run and the plain types it is made of.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/font_input.h"
+
+namespace orvale {
+
+// A TrueType table tag: four ASCII bytes, the first one most significant; 0 means "no table".
+using Tag = std::uint32_t;
+
+constexpr Tag makeTag(const char (&text)[5]) {
+  return (Tag{static_cast<unsigned char>(text[0])} << 24) |
+         (Tag{static_cast<unsigned char>(text[1])} << 16) |
+         (Tag{static_cast<unsigned char>(text[2])} << 8) | Tag{static_cast<unsigned char>(text[3])};
+}
+
+// A TrueType 16.16 number: value = integerPart + fraction / 65536.
+struct Fixed {
+  std::int16_t integerPart;
+  std::uint16_t fraction;
+};
+
+constexpr int kCodeCount = 256;
+
+// Size of each path buffer: at most 1023 characters and a terminating NUL.
+constexpr int kPathBufferSize = 1024;
+
+// The codes of the font sorted by glyph (and by code within a glyph), so that the codes of any
+// glyph number are found by halves. Built once per font, after the character map is read.
+struct CodesByGlyph {
+  std::uint16_t glyph[kCodeCount];
+  std::uint8_t code[kCodeCount];
+  int count;
+};
+
+// One record serves the whole run: settings last for every file, paths and streams are set per
+// file, and the font values are rewritten by each file's readers.
+struct FontJob {
+  const char* inputPath;
+  const char* baseName;
+  FontInput* input;
+  const char* outputPath;
+  std::FILE* output;
+  std::int16_t infoLevel;
+  Tag currentTag;
+  double designSize;
+  std::int16_t heightAdjust;
+  std::int16_t depthAdjust;
+  // The glyph of each code, valid where glyphMapped says the code has one.
+  std::uint16_t glyphIndex[kCodeCount];
+  bool glyphMapped[kCodeCount];
+  std::uint16_t advanceWidth[kCodeCount];
+  std::int16_t yMax[kCodeCount];
+  std::int16_t yMin[kCodeCount];
+  std::uint16_t unitsPerEm;
+  Fixed italicAngle;
+  std::uint16_t macStyle;
+  std::uint16_t numberOfHMetrics;
+  std::uint32_t glyphOffset[kCodeCount];
+  // Whether the loca table gives the code's glyph any data (its entry differs from the next one).
+  bool glyphHasData[kCodeCount];
+  std::int16_t indexToLocFormat;
+  std::uint16_t usWeightClass;
+  std::uint16_t usWidthClass;
+  std::uint16_t fsSelection;
+  CodesByGlyph codesByGlyph;
+};
+
+// Whether a code has a glyph.
+inline bool isMapped(const FontJob& job, int code) { return job.glyphMapped[code]; }
+inline void mapCode(FontJob& job, int code, std::uint16_t glyph) {
+  job.glyphIndex[code] = glyph;
+  job.glyphMapped[code] = true;
+}
+inline void unmapCode(FontJob& job, int code) {
+  job.glyphIndex[code] = 0;
+  job.glyphMapped[code] = false;
+}
+
+// Gives every setting of the job its initial value.
+void initJobSettings(FontJob& job);
+
+// Sorts the mapped codes below charCount by glyph into job.codesByGlyph.
+void indexCodesByGlyph(FontJob& job);
+
+// The rows of job.codesByGlyph that hold the glyph: [first, end), empty when no code has it.
+struct CodeRows {
+  int first;
+  int end;
+};
+inline CodeRows codesOfGlyph(const FontJob& job, std::uint16_t glyph) {
+  const CodesByGlyph& rows = job.codesByGlyph;
+  int low = 0;
+  int high = rows.count;
+  while (low < high) {  // the first row whose glyph is not below the one sought
+    const int middle = (low + high) / 2;
+    if (rows.glyph[middle] < glyph) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  int end = low;
+  while (end < rows.count && rows.glyph[end] == glyph) ++end;
+  return CodeRows{low, end};
+}
+inline bool glyphHasCode(const FontJob& job, std::uint16_t glyph) {
+  const CodeRows rows = codesOfGlyph(job, glyph);
+  return rows.first < rows.end;
+}
+
+}  // namespace orvale

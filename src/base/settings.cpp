@@ -1,0 +1,12 @@
+#include "base/settings.h"
+
+namespace orvale {
+
+std::int16_t charCount = 256;
+std::int16_t quiet = 0;
+std::int16_t kernMode = kSortedKerning;
+const char* const programName = "orvale";
+const Encoding* encoding = nullptr;
+std::FILE* console = stderr;
+
+}  // namespace orvale

@@ -1,0 +1,85 @@
+#include "base/big_endian.h"
+#include "pl/comments.h"
+#include "pl/lig_table.h"
+#include "ttf/readers.h"
+
+namespace orvale {
+
+namespace {
+
+// A pair that crosses the end of the buffer or of the file, read value by value.
+[[gnu::noinline]] KernPair readPairSlowly(FontInput* input) {
+  KernPair pair;
+  pair.left = readU16(input);
+  pair.right = readU16(input);
+  pair.value = readS16(input);
+  return pair;
+}
+
+// The six bytes at once when the buffer holds them, as it does for nearly every pair.
+inline KernPair readPair(FontInput* input) {
+  const unsigned char* bytes = takeBuffered(input, 6);
+  if (bytes == nullptr) return readPairSlowly(input);
+  return KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
+                  static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
+                  static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};
+}
+
+// The pairs of a format-0 subtable, read one after another from the first.
+class KernSubtablePairs final : public KernPairSource {
+ public:
+  KernSubtablePairs(FontInput* input, std::uint64_t pairsStart, std::uint16_t nPairs)
+      : input_(input), pairsStart_(pairsStart), nPairs_(nPairs) {}
+
+  void readPairs(KernPairSink& sink) override {
+    seekTo(input_, pairsStart_);
+    // Pairs past the end of the file read as all ones and match no code, so reading ends there.
+    for (unsigned i = 0; i < nPairs_ && !endReached(input_); ++i) {
+      if (!sink.take(readPair(input_))) return;
+    }
+  }
+
+ private:
+  FontInput* input_;
+  std::uint64_t pairsStart_;
+  std::uint16_t nPairs_;
+};
+
+}  // namespace
+
+// kern table, the form with 16-bit header fields
+//   0  uint16  version (ignored)
+//   2  uint16  nTables
+// Subtable header: 0 version (ignored), 2 length (header included), 4 coverage (high byte: format)
+// Format-0 body: 6 nPairs, 8 searchRange, 10 entrySelector, 12 rangeShift (all uint16),
+//                14 nPairs * {uint16 left glyph, uint16 right glyph, int16 value}
+std::int16_t readKernTable(std::uint32_t, FontJob& job) {
+  readU16(job.input);
+  const std::uint16_t nTables = readU16(job.input);
+  bool found = false;
+  for (unsigned i = 0; i < nTables && !found; ++i) {
+    const std::uint64_t subtableStart = tellPosition(job.input);
+    readU16(job.input);
+    const std::uint16_t length = readU16(job.input);
+    const std::uint16_t coverage = readU16(job.input);
+    if ((coverage >> 8) == 0) {
+      found = true;
+    } else {
+      seekTo(job.input, subtableStart + length);
+    }
+  }
+  if (!found) return 0;
+
+  const std::uint16_t nPairs = readU16(job.input);
+  infoComment(job, 2, "searchRange: %u", readU16(job.input));
+  infoComment(job, 2, "entrySelector: %u", readU16(job.input));
+  infoComment(job, 2, "rangeShift: %u", readU16(job.input));
+  const std::uint64_t pairsStart = tellPosition(job.input);
+  infoComment(job, 2, "Format: %u", 0u);
+  infoComment(job, 2, "nPairs: %u", nPairs);
+
+  KernSubtablePairs pairs(job.input, pairsStart, nPairs);
+  return writeLigTable(job, pairs);
+}
+
+}  // namespace orvale
