@@ -28,6 +28,30 @@ void indexCodesByGlyph(FontJob& job) {
     rows.code[at] = static_cast<std::uint8_t>(code);
     ++rows.count;
   }
+  for (std::int16_t& first : rows.firstRow) first = -1;
+  for (int row = 0; row < rows.count; ++row) {
+    const std::uint16_t glyph = rows.glyph[row];
+    if (glyph >= kDirectGlyphs) continue;
+    if (rows.firstRow[glyph] < 0) rows.firstRow[glyph] = static_cast<std::int16_t>(row);
+    rows.endRow[glyph] = static_cast<std::int16_t>(row + 1);
+  }
+}
+
+CodeRows codesOfGlyphByHalves(const FontJob& job, std::uint16_t glyph) {
+  const CodesByGlyph& rows = job.codesByGlyph;
+  int low = 0;
+  int high = rows.count;
+  while (low < high) {  // the first row whose glyph is not below the one sought
+    const int middle = (low + high) / 2;
+    if (rows.glyph[middle] < glyph) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  int end = low;
+  while (end < rows.count && rows.glyph[end] == glyph) ++end;
+  return CodeRows{low, end};
 }
 
 }  // namespace orvale

@@ -29,11 +29,17 @@ constexpr int kCodeCount = 256;
 constexpr int kPathBufferSize = 1024;
 
 // The codes of the font sorted by glyph (and by code within a glyph), so that the codes of any
-// glyph number are found by halves. Built once per font, after the character map is read.
+// glyph number are found by halves; glyphs below kDirectGlyphs, which hold the codes of nearly
+// every Latin font, are also indexed directly. Built once per font, after the character map.
+constexpr int kDirectGlyphs = 4096;
 struct CodesByGlyph {
   std::uint16_t glyph[kCodeCount];
   std::uint8_t code[kCodeCount];
   int count;
+  // The rows [firstRow, endRow) of each glyph below kDirectGlyphs; firstRow is -1 when no code
+  // has the glyph.
+  std::int16_t firstRow[kDirectGlyphs];
+  std::int16_t endRow[kDirectGlyphs];
 };
 
 // One record serves the whole run: settings last for every file, paths and streams are set per
@@ -91,24 +97,17 @@ struct CodeRows {
   int first;
   int end;
 };
+CodeRows codesOfGlyphByHalves(const FontJob& job, std::uint16_t glyph);
 inline CodeRows codesOfGlyph(const FontJob& job, std::uint16_t glyph) {
   const CodesByGlyph& rows = job.codesByGlyph;
-  int low = 0;
-  int high = rows.count;
-  while (low < high) {  // the first row whose glyph is not below the one sought
-    const int middle = (low + high) / 2;
-    if (rows.glyph[middle] < glyph) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  int end = low;
-  while (end < rows.count && rows.glyph[end] == glyph) ++end;
-  return CodeRows{low, end};
+  if (glyph >= kDirectGlyphs) return codesOfGlyphByHalves(job, glyph);
+  const int first = rows.firstRow[glyph];
+  if (first < 0) return CodeRows{0, 0};
+  return CodeRows{first, rows.endRow[glyph]};
 }
 inline bool glyphHasCode(const FontJob& job, std::uint16_t glyph) {
-  const CodeRows rows = codesOfGlyph(job, glyph);
+  if (glyph < kDirectGlyphs) return job.codesByGlyph.firstRow[glyph] >= 0;
+  const CodeRows rows = codesOfGlyphByHalves(job, glyph);
   return rows.first < rows.end;
 }
 

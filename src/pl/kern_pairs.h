@@ -14,10 +14,14 @@ struct KernPair {
   std::int16_t value;
 };
 
+// Pairs travel in batches of at most this many, so that a long table costs few calls.
+constexpr int kKernBatchMax = 256;
+
 class KernPairSink {
  public:
-  // Takes one pair; false asks the source to stop (the sink is full or has failed).
-  virtual bool take(const KernPair& pair) = 0;
+  // Takes the next count pairs in order; false asks the source to stop (the sink is full or has
+  // failed).
+  virtual bool take(const KernPair* pairs, int count) = 0;
 
  protected:
   ~KernPairSink() = default;
@@ -25,7 +29,8 @@ class KernPairSink {
 
 class KernPairSource {
  public:
-  // Hands every pair to the sink in the source's own order, until the sink asks it to stop.
+  // Hands every pair to the sink in the source's own order, in batches, until the sink asks it
+  // to stop.
   virtual void readPairs(KernPairSink& sink) = 0;
 
  protected:

@@ -1,6 +1,7 @@
 #include "pl/lig_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/console.h"
 #include "base/scratch.h"
@@ -36,8 +37,15 @@ void closeLigTable(PlWriter& out, int groups) { out.text(groups > 0 ? "  (STOP) 
 // Writes a KRN line for every code of the right glyph; returns the number of lines.
 int writeKernLines(PlWriter& out, const FontJob& job, std::uint16_t rightGlyph, int value) {
   const CodeRows rows = codesOfGlyph(job, rightGlyph);
+  if (rows.first == rows.end) return 0;
+  // " R <amount>)" and the line end are the same on every line.
+  char tail[kRealTextSize + 8];
+  std::memcpy(tail, " R ", 3);
+  std::size_t length = 3 + realText(plAmount(job, value), tail + 3);
+  tail[length++] = ')';
+  tail[length++] = '\n';
   for (int row = rows.first; row < rows.end; ++row) {
-    writeKern(out, job, job.codesByGlyph.code[row], value);
+    out.text("  (KRN ").code(job.codesByGlyph.code[row]).text(std::string_view(tail, length));
   }
   return rows.end - rows.first;
 }
@@ -49,16 +57,18 @@ class SortedEntries final : public KernPairSink {
  public:
   explicit SortedEntries(const FontJob& job) : job_(job) {}
 
-  bool take(const KernPair& pair) override {
-    if (pair.value == 0 || !glyphHasCode(job_, pair.left)) return true;
-    const CodeRows rows = codesOfGlyph(job_, pair.right);
-    for (int row = rows.first; row < rows.end; ++row) {
-      if (count_ == kKernEntryMax) {
-        overflowed_ = true;
-        return false;
+  bool take(const KernPair* pairs, int count) override {
+    for (const KernPair* pair = pairs; pair != pairs + count; ++pair) {
+      if (pair->value == 0 || !glyphHasCode(job_, pair->left)) continue;
+      const CodeRows rows = codesOfGlyph(job_, pair->right);
+      for (int row = rows.first; row < rows.end; ++row) {
+        if (count_ == kKernEntryMax) {
+          overflowed_ = true;
+          return false;
+        }
+        const auto code = static_cast<std::int16_t>(job_.codesByGlyph.code[row]);
+        scratchBuffer.entries[count_++] = KernEntry{pair->left, code, pair->value};
       }
-      const auto code = static_cast<std::int16_t>(job_.codesByGlyph.code[row]);
-      scratchBuffer.entries[count_++] = KernEntry{pair.left, code, pair.value};
     }
     return true;
   }
@@ -135,10 +145,12 @@ StreamedPairs streamed;
 class StreamedCollector final : public KernPairSink {
  public:
   explicit StreamedCollector(const FontJob& job) : job_(job) { streamed.count = 0; }
-  bool take(const KernPair& pair) override {
-    if (streamed.count == kStreamedPairMax) return false;
-    if (!glyphHasCode(job_, pair.left) || !glyphHasCode(job_, pair.right)) return true;
-    streamed.inTableOrder[streamed.count++] = pair;
+  bool take(const KernPair* pairs, int count) override {
+    for (const KernPair* pair = pairs; pair != pairs + count; ++pair) {
+      if (streamed.count == kStreamedPairMax) return false;
+      if (!glyphHasCode(job_, pair->left) || !glyphHasCode(job_, pair->right)) continue;
+      streamed.inTableOrder[streamed.count++] = *pair;
+    }
     return true;
   }
 

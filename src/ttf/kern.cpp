@@ -8,7 +8,7 @@ namespace orvale {
 namespace {
 
 // A pair that crosses the end of the buffer or of the file, read value by value.
-[[gnu::noinline]] KernPair readPairSlowly(FontInput* input) {
+KernPair readPairSlowly(FontInput* input) {
   KernPair pair;
   pair.left = readU16(input);
   pair.right = readU16(input);
@@ -16,13 +16,21 @@ namespace {
   return pair;
 }
 
-// The six bytes at once when the buffer holds them, as it does for nearly every pair.
-inline KernPair readPair(FontInput* input) {
-  const unsigned char* bytes = takeBuffered(input, 6);
-  if (bytes == nullptr) return readPairSlowly(input);
-  return KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
-                  static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
-                  static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};
+// Fills the batch with the next count pairs; returns how many were read before the end of the
+// file. Pairs past the end would read as all ones and match no code, so reading ends there.
+int readBatch(FontInput* input, KernPair* batch, int count) {
+  const unsigned char* bytes = takeBuffered(input, 6u * static_cast<unsigned>(count));
+  if (bytes == nullptr) {  // a refill on the way, or the end of the file
+    int got = 0;
+    while (got < count && !endReached(input)) batch[got++] = readPairSlowly(input);
+    return got;
+  }
+  for (int i = 0; i < count; ++i, bytes += 6) {
+    batch[i] = KernPair{static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]),
+                        static_cast<std::uint16_t>((bytes[2] << 8) | bytes[3]),
+                        static_cast<std::int16_t>((bytes[4] << 8) | bytes[5])};
+  }
+  return count;
 }
 
 // The pairs of a format-0 subtable, read one after another from the first.
@@ -33,9 +41,12 @@ class KernSubtablePairs final : public KernPairSource {
 
   void readPairs(KernPairSink& sink) override {
     seekTo(input_, pairsStart_);
-    // Pairs past the end of the file read as all ones and match no code, so reading ends there.
-    for (unsigned i = 0; i < nPairs_ && !endReached(input_); ++i) {
-      if (!sink.take(readPair(input_))) return;
+    KernPair batch[kKernBatchMax];
+    for (int left = nPairs_; left > 0 && !endReached(input_);) {
+      const int wanted = left < kKernBatchMax ? left : kKernBatchMax;
+      const int got = readBatch(input_, batch, wanted);
+      if (got > 0 && !sink.take(batch, got)) return;
+      left -= wanted;
     }
   }
 
