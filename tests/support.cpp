@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "base/settings.h"
 #include "base/font_job.h"
+#include "base/settings.h"
 #include "ttf/convert.h"
 
 namespace support {

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "base/font_job.h"
 #include "base/settings.h"
 #include "support.h"
-#include "base/font_job.h"
 #include "ttf/convert.h"
 
 #if defined(__SANITIZE_ADDRESS__)

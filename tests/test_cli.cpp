@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/orvale.h"
 #include "base/settings.h"
+#include "cli/orvale.h"
 #include "support.h"
 
 namespace {
@@ -100,10 +100,12 @@ struct Char {
   std::int16_t yMax;
 };
 
-// A small font with a byte above 127 and one kerning pair (A, V, -80).
+// A small font with codes on both sides of the 7-bit limit (127 and 128), a byte above 127, and
+// one kerning pair (A, V, -80).
 const Char kChars[] = {
-    {'A', "C A", 1366, 0, 1409},    {'M', "C M", 1821, 0, 1409}, {'V', "C V", 1300, 0, 1409},
-    {'g', "C g", 1139, -431, 1082}, {'x', "C x", 1000, 0, 1082}, {0xC4, "H C4", 1366, 0, 1800},
+    {'A', "C A", 1366, 0, 1409},    {'M', "C M", 1821, 0, 1409},   {'V', "C V", 1300, 0, 1409},
+    {'g', "C g", 1139, -431, 1082}, {'x', "C x", 1000, 0, 1082},   {0x7F, "H 7F", 600, 0, 700},
+    {0x80, "H 80", 700, -20, 800},  {0xC4, "H C4", 1366, 0, 1800},
 };
 
 Bytes tinyFont() {

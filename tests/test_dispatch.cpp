@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support.h"
 #include "base/big_endian.h"
+#include "support.h"
 
 namespace {
 

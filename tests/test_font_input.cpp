@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "support.h"
 #include "base/big_endian.h"
 #include "base/font_input.h"
+#include "support.h"
 
 namespace {
 
@@ -42,6 +42,32 @@ TEST(FontInput, ReadsAndSeeksAlikeForEveryBufferSize) {
     EXPECT_EQ(orvale::tellPosition(in), 310u);
     EXPECT_EQ(orvale::readByte(in), bytes[310]);
     EXPECT_FALSE(orvale::endReached(in));
+  }
+}
+
+// A read that starts a few bytes before the buffer (after a refill further on) takes nothing
+// from the buffer at once: it must read what is at its own position, also across into the
+// buffered bytes.
+TEST(FontInput, ReadJustBeforeARefilledBufferReadsItsOwnBytes) {
+  const fixture::Bytes bytes = countingBytes(400);
+  for (std::uint64_t before = 1; before <= 5; ++before) {
+    SCOPED_TRACE(before);
+    support::InputFile file(bytes, 64);
+    orvale::FontInput* in = file.input();
+    orvale::seekTo(in, 200);
+    ASSERT_EQ(orvale::readByte(in), bytes[200]);  // the buffer now starts at 200
+    const std::uint64_t at = 200 - before;
+    orvale::seekTo(in, at);
+    EXPECT_EQ(orvale::readU16(in), (bytes[at] << 8) | bytes[at + 1]);
+    orvale::seekTo(in, 200);
+    EXPECT_EQ(orvale::readByte(in), bytes[200]);
+    orvale::seekTo(in, at);
+    // The slow read refilled the buffer from at, so the same bytes now come from the buffer.
+    const unsigned char* taken = orvale::takeBuffered(in, 6);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(fixture::Bytes(taken, taken + 6),
+              fixture::Bytes(bytes.begin() + static_cast<long>(at),
+                             bytes.begin() + static_cast<long>(at) + 6));
   }
 }
 

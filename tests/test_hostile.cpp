@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/orvale.h"
 #include "base/settings.h"
+#include "cli/orvale.h"
 #include "support.h"
 
 namespace {

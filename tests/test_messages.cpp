@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/console.h"
-#include "pl/comments.h"
-#include "base/settings.h"
-#include "support.h"
 #include "base/font_job.h"
+#include "base/settings.h"
+#include "pl/comments.h"
+#include "support.h"
 #include "ttf/convert.h"
 
 namespace {

@@ -59,6 +59,12 @@ inline const unsigned char* takeBuffered(FontInput* input, std::size_t count) {
   return input->bytes + offset;
 }
 
+// Whether every byte from position on lies past the end of a file of known size; each read there
+// yields all ones.
+inline bool isPastEnd(const FontInput* input, std::uint64_t position) {
+  return input->size != kUnknownSize && position >= input->size;
+}
+
 inline void seekTo(FontInput* input, std::uint64_t position) {
   input->position = position;
   input->endReached = false;

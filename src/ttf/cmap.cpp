@@ -29,7 +29,13 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
   const std::uint16_t numTables = readU16(job.input);
   for (int code = 0; code < charCount && code < kCodeCount; ++code) unmapCode(job, code);
 
+  bool pastEndTried = false;
   for (unsigned i = 0; i < numTables; ++i) {
+    // Every record past the end of the file reads alike (all ones), so one of them is enough.
+    if (isPastEnd(job.input, tellPosition(job.input))) {
+      if (pastEndTried) break;
+      pastEndTried = true;
+    }
     readU16(job.input);
     readU16(job.input);
     const std::uint32_t offset = readU32(job.input);

@@ -70,6 +70,8 @@ std::int16_t readKernTable(std::uint32_t, FontJob& job) {
   bool found = false;
   for (unsigned i = 0; i < nTables && !found; ++i) {
     const std::uint64_t subtableStart = tellPosition(job.input);
+    // A subtable past the end of the file reads as format 255, and so does every one after it.
+    if (isPastEnd(job.input, subtableStart)) break;
     readU16(job.input);
     const std::uint16_t length = readU16(job.input);
     const std::uint16_t coverage = readU16(job.input);

@@ -46,6 +46,8 @@ std::int16_t readNameTable(std::uint32_t tableOffset, FontJob& job) {
   bool familyWritten = false;
   char* const text = scratchBuffer.text;
   for (unsigned i = 0; i < count; ++i) {
+    // A record past the end of the file reads as all ones: name ID 65535, which writes nothing.
+    if (isPastEnd(job.input, tellPosition(job.input))) break;
     readU16(job.input);
     readU16(job.input);
     readU16(job.input);
