@@ -68,6 +68,8 @@ std::int16_t convertFont(FontJob& job) {
   readU16(job.input);
 
   for (unsigned i = 0; i < numTables; ++i) {
+    // An entry past the end of the file reads as the tag FFFFFFFF, which names no table.
+    if (isPastEnd(job.input, tellPosition(job.input))) break;
     const Tag tag = readU32(job.input);
     readU32(job.input);
     const std::uint32_t offset = readU32(job.input);
