@@ -1,6 +1,7 @@
 #include "cli/find_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@ namespace orvale {
 
 namespace {
 
-// The most of kpsewhich's output that is read: a path is far shorter; past it the child is left
-// to a broken pipe.
+// The most of kpsewhich's output that is read: a path is far shorter; past it the child is
+// stopped.
 constexpr std::size_t kOutputReadMax = 64 * 1024;
 constexpr int kWaitTries = 100;  // waits cut short by a signal
 
@@ -48,8 +49,8 @@ int spawnKpsewhich(const char* name, int writeEnd, pid_t& child) {
 }
 
 // Reads the child's output to its end and keeps the first line in path; false when that line is
-// empty or does not fit, the output is too long, or a read fails.
-bool readFirstLine(int readEnd, char* path, std::size_t size) {
+// empty or does not fit, the output is too long (endless says so), or a read fails.
+bool readFirstLine(int readEnd, char* path, std::size_t size, bool& endless) {
   std::size_t length = 0;
   bool lineEnded = false;
   bool fits = true;
@@ -60,7 +61,10 @@ bool readFirstLine(int readEnd, char* path, std::size_t size) {
     if (count < 0) return false;
     if (count == 0) break;
     total += static_cast<std::size_t>(count);
-    if (total > kOutputReadMax) return false;
+    if (total > kOutputReadMax) {
+      endless = true;
+      return false;
+    }
     for (ssize_t i = 0; i < count && !lineEnded; ++i) {
       if (chunk[i] == '\n') {
         lineEnded = true;
@@ -106,8 +110,10 @@ int findTexFile(const char* name, char* path, std::size_t size) {
     close(readEnd);
     return -1;
   }
-  const bool read = readFirstLine(readEnd, path, size);
+  bool endless = false;
+  const bool read = readFirstLine(readEnd, path, size, endless);
   close(readEnd);
+  if (endless) kill(child, SIGKILL);  // it might not stop at a broken pipe
   const bool exited = exitedWell(child);
   return read && exited ? 0 : -1;
 }
