@@ -19,7 +19,8 @@ namespace {
 constexpr std::size_t kOutputReadMax = 64 * 1024;
 constexpr int kWaitTries = 100;  // waits cut short by a signal
 
-// A descriptor above standard input, output and error, none of which may be closed then.
+// Moves a descriptor above standard input, output and error, where a pipe end lands when one of
+// them is closed, so that pointing standard output at the pipe cannot overwrite it.
 int aboveStandard(int descriptor) {
   if (descriptor > STDERR_FILENO) return descriptor;
   const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
