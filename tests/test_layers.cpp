@@ -13,8 +13,9 @@ namespace {
 const std::map<std::string, std::set<std::string>> kSees = {
     {"base", {"base"}},
     {"pl", {"pl", "base"}},
-    {"ttf", {"ttf", "pl", "base"}},
-    {"cli", {"cli", "ttf", "pl", "base"}},
+    {"enc", {"enc", "base"}},
+    {"ttf", {"ttf", "enc", "pl", "base"}},
+    {"cli", {"cli", "ttf", "enc", "pl", "base"}},
 };
 
 TEST(LayerEdges, EveryIncludeRunsDownTheLayers) {

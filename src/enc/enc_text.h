@@ -1,0 +1,42 @@
+// What the two halves of the encoding file reader share: the classes of bytes, the message of a
+// fault, and the reader of the LIGKERN comments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/encoding.h"
+
+namespace orvale {
+
+// Bytes of a faulty token quoted in a message.
+constexpr std::size_t kQuotedMax = 24;
+
+// PostScript white space: space, tab, line ends, form feed and NUL.
+inline bool isWhiteByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0';
+}
+
+// The PostScript delimiters ( ) < > [ ] { } / %.
+inline bool isDelimiterByte(char c) {
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
+         c == '}' || c == '/' || c == '%';
+}
+
+// A byte that may stand in a name: printable ASCII other than the space and the delimiters.
+inline bool isNameByte(char c) { return c > ' ' && c < '\x7F' && !isDelimiterByte(c); }
+
+// Copies up to kQuotedMax bytes of a token into quoted (room for kQuotedMax + 4), each byte that
+// is not printable ASCII as "?", with "..." when it is longer.
+void quoteToken(const char* token, std::size_t length, char* quoted);
+
+// Writes "<fileName>:<line>: <text>\n" to the console and returns -1.
+std::int16_t encodingFault(const char* fileName, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Reads the statements of every "% LIGKERN" comment of the text into encoding, whose glyph
+// names must be read already; applies the kern removals to encoding.removedKern.
+std::int16_t readLigKernComments(const char* fileName, const char* text, std::size_t length,
+                                 Encoding& encoding);
+
+}  // namespace orvale
