@@ -132,4 +132,24 @@ TEST(RecordCountPastEndOfFile, GivesTheResultOfOneRecordPastTheEnd) {
   }
 }
 
+// The same for the table directory: entries past the end read as the tag FFFFFFFF.
+TEST(RecordCountPastEndOfFile, DirectoryGivesTheResultOfOneEntryPastTheEnd) {
+  FontSpec fontSpec;
+  fontSpec.addGlyph('A', 600, 0, 700);
+  fixture::Bytes font = fontSpec.build();
+  const auto withCount = [&](unsigned count) {
+    fixture::Bytes bytes = font;
+    bytes[4] = static_cast<std::uint8_t>(count >> 8);
+    bytes[5] = static_cast<std::uint8_t>(count & 0xFF);
+    return bytes;
+  };
+  const unsigned pastEnd = static_cast<unsigned>((font.size() - 12 + 15) / 16) + 1;
+  const support::Conversion expected = support::convert(withCount(pastEnd));
+  const support::Conversion damaged = support::convert(withCount(65535));
+  EXPECT_EQ(damaged.result, expected.result);
+  EXPECT_EQ(damaged.pl, expected.pl);
+  EXPECT_EQ(damaged.console, expected.console);
+  EXPECT_EQ(expected.result, 0) << expected.console;
+}
+
 }  // namespace
