@@ -15,11 +15,22 @@ void progressMessage(const char* format, ...) {
 }
 
 std::int16_t reportFault(const FontJob& job, const char* format, ...) {
-  std::fprintf(console, "%s: ", job.inputPath);
+  // Assembled first, so that an unbuffered console gets the line in one write.
+  char line[2 * kPathBufferSize];
+  const int prefix = std::snprintf(line, sizeof line, "%s: ", job.inputPath);
   va_list args;
   va_start(args, format);
-  std::vfprintf(console, format, args);
+  const int text = std::vsnprintf(line + prefix, sizeof line - static_cast<std::size_t>(prefix),
+                                  format, args);
   va_end(args);
+  if (prefix + text < static_cast<int>(sizeof line)) {
+    std::fputs(line, console);
+  } else {  // longer than any message of the program; written in two parts
+    std::fprintf(console, "%s: ", job.inputPath);
+    va_start(args, format);
+    std::vfprintf(console, format, args);
+    va_end(args);
+  }
   return -1;
 }
 
