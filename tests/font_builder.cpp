@@ -111,18 +111,123 @@ CmapSubtable byteEncoding(const std::map<int, int>& codeToGlyph, std::uint16_t v
   return subtable;
 }
 
+static Bytes subtableBytes(const CmapSubtable& s) {
+  if (s.whole) return *s.whole;
+  Writer w;
+  w.u16(s.format).u16(static_cast<unsigned>(6 + s.body.size())).u16(s.version).raw(s.body);
+  return w.bytes;
+}
+
 Bytes cmapTable(const std::vector<CmapSubtable>& subtables, std::uint16_t version) {
   Writer w;
   w.u16(version).u16(static_cast<unsigned>(subtables.size()));
   std::uint32_t offset = static_cast<std::uint32_t>(4 + 8 * subtables.size());
   for (const CmapSubtable& s : subtables) {
-    w.u16(3).u16(1).u32(offset);
-    offset += static_cast<std::uint32_t>(6 + s.body.size());
+    w.u16(s.platformID).u16(s.encodingID).u32(offset);
+    offset += static_cast<std::uint32_t>(subtableBytes(s).size());
   }
-  for (const CmapSubtable& s : subtables) {
-    w.u16(s.format).u16(static_cast<unsigned>(6 + s.body.size())).u16(s.version).raw(s.body);
-  }
+  for (const CmapSubtable& s : subtables) w.raw(subtableBytes(s));
   return w.bytes;
+}
+
+namespace {
+
+struct Run {
+  std::uint32_t first;
+  std::uint32_t last;
+  int glyph;  // of the first character
+};
+
+// Runs of consecutive characters with consecutive glyphs.
+std::vector<Run> runsOf(const CharMap& map) {
+  std::vector<Run> runs;
+  for (const auto& [character, glyph] : map) {
+    if (!runs.empty() && runs.back().last + 1 == character &&
+        runs.back().glyph + static_cast<int>(character - runs.back().first) == glyph) {
+      runs.back().last = character;
+    } else {
+      runs.push_back({character, character, glyph});
+    }
+  }
+  return runs;
+}
+
+}  // namespace
+
+CmapSubtable unicodeFormat4(const CharMap& map, std::uint16_t platformID, std::uint16_t encodingID,
+                            bool rangeOffsets) {
+  std::vector<Run> runs = runsOf(map);
+  if (runs.empty() || runs.back().last != 0xFFFF) runs.push_back({0xFFFF, 0xFFFF, 0});
+  const unsigned segCount = static_cast<unsigned>(runs.size());
+  Writer ends, starts, deltas, offsets, glyphIds;
+  for (unsigned i = 0; i < segCount; ++i) {
+    const Run& run = runs[i];
+    const bool closing = i + 1 == segCount;
+    ends.u16(run.last);
+    starts.u16(run.first);
+    if (rangeOffsets && !closing) {
+      // The offset from this segment's own idRangeOffset field to its glyphs in the array.
+      deltas.u16(0);
+      offsets.u16(2 * (segCount - i) + static_cast<unsigned>(glyphIds.bytes.size()));
+      for (std::uint32_t c = run.first; c <= run.last; ++c) {
+        glyphIds.u16(static_cast<unsigned>(run.glyph) + (c - run.first));
+      }
+    } else {
+      deltas.u16(static_cast<std::uint16_t>(closing ? 1 : run.glyph - static_cast<int>(run.first)));
+      offsets.u16(0);
+    }
+  }
+  Writer w;
+  const Bytes arrays = Writer()
+                           .raw(ends.bytes)
+                           .u16(0)
+                           .raw(starts.bytes)
+                           .raw(deltas.bytes)
+                           .raw(offsets.bytes)
+                           .raw(glyphIds.bytes)
+                           .bytes;
+  w.u16(4).u16(static_cast<unsigned>(14 + arrays.size())).u16(0).u16(2 * segCount);
+  w.u16(0).u16(0).u16(0).raw(arrays);  // searchRange and the rest are not used
+  CmapSubtable subtable;
+  subtable.format = 4;
+  subtable.platformID = platformID;
+  subtable.encodingID = encodingID;
+  subtable.whole = w.bytes;
+  return subtable;
+}
+
+CmapSubtable unicodeFormat6(const CharMap& map, std::uint16_t platformID,
+                            std::uint16_t encodingID) {
+  const std::uint32_t first = map.empty() ? 0 : map.begin()->first;
+  const std::uint32_t count = map.empty() ? 0 : map.rbegin()->first - first + 1;
+  Writer w;
+  w.u16(6).u16(10 + 2 * count).u16(0).u16(first).u16(count);
+  for (std::uint32_t c = first; c < first + count; ++c) {
+    const auto at = map.find(c);
+    w.u16(at == map.end() ? 0u : static_cast<unsigned>(at->second));
+  }
+  CmapSubtable subtable;
+  subtable.format = 6;
+  subtable.platformID = platformID;
+  subtable.encodingID = encodingID;
+  subtable.whole = w.bytes;
+  return subtable;
+}
+
+CmapSubtable unicodeFormat12(const CharMap& map, std::uint16_t platformID,
+                             std::uint16_t encodingID) {
+  const std::vector<Run> runs = runsOf(map);
+  Writer w;
+  w.u16(12).u16(0).u32(static_cast<std::uint32_t>(16 + 12 * runs.size())).u32(0);
+  w.u32(static_cast<std::uint32_t>(runs.size()));
+  for (const Run& run : runs)
+    w.u32(run.first).u32(run.last).u32(static_cast<std::uint32_t>(run.glyph));
+  CmapSubtable subtable;
+  subtable.format = 12;
+  subtable.platformID = platformID;
+  subtable.encodingID = encodingID;
+  subtable.whole = w.bytes;
+  return subtable;
 }
 
 Bytes hmtxTable(const std::vector<std::uint16_t>& advanceWidths) {

@@ -87,10 +87,26 @@ struct CmapSubtable {
   std::uint16_t format = 0;
   std::uint16_t version = 0;
   Bytes body;  // what follows the 6-byte header
+  std::uint16_t platformID = 3;
+  std::uint16_t encodingID = 1;
+  std::optional<Bytes> whole = std::nullopt;  // the whole subtable, header included, instead
 };
 // A format-0 subtable mapping the given codes (others to glyph 0).
 CmapSubtable byteEncoding(const std::map<int, int>& codeToGlyph, std::uint16_t version = 0);
 Bytes cmapTable(const std::vector<CmapSubtable>& subtables, std::uint16_t version = 0);
+
+// Unicode subtables from characters and their glyphs. Format 4 makes a segment of each run of
+// consecutive characters and glyphs (glyph = character + idDelta, modulo 65536), or with
+// rangeOffsets every segment looks its glyphs up in the glyph index array; the 0xFFFF segment
+// closes the list. Format 12 makes a group of each such run; format 6 one array from the first
+// character to the last.
+using CharMap = std::map<std::uint32_t, int>;
+CmapSubtable unicodeFormat4(const CharMap& map, std::uint16_t platformID = 3,
+                            std::uint16_t encodingID = 1, bool rangeOffsets = false);
+CmapSubtable unicodeFormat6(const CharMap& map, std::uint16_t platformID = 3,
+                            std::uint16_t encodingID = 1);
+CmapSubtable unicodeFormat12(const CharMap& map, std::uint16_t platformID = 3,
+                             std::uint16_t encodingID = 10);
 
 // Long entries (advance width, lsb 0) for the glyphs in order.
 Bytes hmtxTable(const std::vector<std::uint16_t>& advanceWidths);

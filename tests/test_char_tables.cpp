@@ -32,6 +32,8 @@ const std::string kAllProgress = kProgressToCmap +
                                  "Reading the `loca' table.\n"
                                  "Reading the `glyf' table.\n";
 
+const std::string kTryEncoding = "Try `-e' flag with an encoding file, for example `-e ec.enc'.\n";
+
 // The CHARACTER lines of a PL text.
 Lines characterLines(const std::string& pl) {
   Lines result;
@@ -104,7 +106,7 @@ TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
       {"only a format-4 subtable",
        fixture::cmapTable({format4}),
        -1,
-       kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n",
+       kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n" + kTryEncoding,
        "",
        {}},
       {"no subtables",
@@ -149,6 +151,44 @@ TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
       EXPECT_NE(conversion.pl.find(c.comment + "\n"), std::string::npos) << conversion.pl;
     }
     EXPECT_EQ(characterLines(conversion.pl), c.characters);
+  }
+}
+
+// A font refused for want of a byte map is told about -e when it has a Unicode map: an encoding
+// record of a Unicode pair whose subtable's format is one that pair is read in.
+TEST(CmapTable, FontWithoutByteMapButWithUnicodeMapIsToldAboutEncodings) {
+  const fixture::CharMap characters = {{'A', 1}};
+  const auto format4For = [&](std::uint16_t platform, std::uint16_t encoding) {
+    return fixture::unicodeFormat4(characters, platform, encoding);
+  };
+  CmapSubtable format2{2, 0, Bytes(10, 0)};
+  CmapSubtable format12Under31 = fixture::unicodeFormat12(characters, 3, 1);
+  struct Case {
+    const char* name;
+    std::vector<CmapSubtable> subtables;
+    bool hint;
+  };
+  const std::vector<Case> cases = {
+      {"(3,1) format 4", {format4For(3, 1)}, true},
+      {"(0,3) format 4", {format4For(0, 3)}, true},
+      {"(0,0) format 4", {format4For(0, 0)}, true},
+      {"(3,10) format 12", {fixture::unicodeFormat12(characters, 3, 10)}, true},
+      {"(0,4) format 12", {fixture::unicodeFormat12(characters, 0, 4)}, true},
+      {"(3,1) format 6", {fixture::unicodeFormat6(characters, 3, 1)}, true},
+      {"(3,1) format 12, a format not read for the pair", {format12Under31}, false},
+      {"(3,0) format 4, a symbol map", {format4For(3, 0)}, false},
+      {"(1,0) format 4, a Macintosh map", {format4For(1, 0)}, false},
+      {"(3,1) format 2", {format2}, false},
+      {"no subtables", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Table> tables =
+        fixture::replaced(threeGlyphFont().tables(), "cmap", fixture::cmapTable(c.subtables));
+    const support::Conversion conversion = support::convert(fixture::buildFont(tables));
+    EXPECT_EQ(conversion.result, -1);
+    EXPECT_EQ(conversion.console, kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n" +
+                                      (c.hint ? kTryEncoding : ""));
   }
 }
 

@@ -63,6 +63,7 @@ const char* const kUsageLines[] = {
     "  -q       Quiet mode.",
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
+    "  -e<file> Map the codes through the TeX encoding file <file>.",
     "  -h       Print help. (this one)",
     "Examples:",
     "  orvale -q Courier.ttf",
@@ -253,10 +254,11 @@ TEST(Banner, IsFourWritesEndingInAnEmptyLine) {
   EXPECT_EQ(writes[3].find('\n'), writes[3].size() - 2) << writes[3];
 }
 
-TEST(Usage, WritesEachOfTheTwelveLinesThenALineEnd) {
+TEST(Usage, WritesEachLineThenALineEnd) {
   const std::vector<std::string> writes = consoleWrites(orvale::printUsage);
-  ASSERT_EQ(writes.size(), 24u);
-  for (std::size_t i = 0; i < 12; ++i) {
+  constexpr std::size_t kLines = std::size(kUsageLines);
+  ASSERT_EQ(writes.size(), 2 * kLines);
+  for (std::size_t i = 0; i < kLines; ++i) {
     EXPECT_EQ(writes[2 * i], kUsageLines[i]);
     EXPECT_EQ(writes[2 * i + 1], "\n");
   }

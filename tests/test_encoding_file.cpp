@@ -1,6 +1,8 @@
 // The encoding file reader: texlive's own encoding files, and small encoding texts written here
 // that show each refusal with its line, each LIGKERN form, and the limits.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -53,7 +55,10 @@ Read readText(const std::string& text, Encoding& encoding) {
 
 Read readFile(const std::filesystem::path& path, Encoding& encoding) {
   ConsoleCapture capture;
-  const int result = orvale::readEncodingFile(path.c_str(), encoding);
+  const int file = open(path.c_str(), O_RDONLY);
+  EXPECT_GE(file, 0) << path;
+  const int result = orvale::readEncodingFile(file, path.c_str(), encoding);
+  close(file);
   return Read{result, capture.text()};
 }
 
@@ -619,14 +624,13 @@ TEST(EncodingFile, ReadsFilesUpToTheLargestAndRefusesLarger) {
   read = readFile(dir.path / "larger.enc", *encoding);
   EXPECT_EQ(read.result, -1);
   EXPECT_EQ(read.console,
-            (dir.path / "larger.enc").string() + ": the encoding file is larger than 256 KiB\n");
+            (dir.path / "larger.enc").string() + ": The encoding file is larger than 256 KiB.\n");
 
-  read = readFile(dir.path / "missing.enc", *encoding);
+  // A directory opens but cannot be read: the system's report names it.
+  std::filesystem::create_directory(dir.path / "folder.enc");
+  read = readFile(dir.path / "folder.enc", *encoding);
   EXPECT_EQ(read.result, -1);
-  EXPECT_EQ(read.console.rfind(
-                (dir.path / "missing.enc").string() + ": cannot open the encoding file: ", 0),
-            0u)
-      << read.console;
+  EXPECT_EQ(read.console, (dir.path / "folder.enc").string() + ": Is a directory\n");
 
   // A fault in the file names the file and the line.
   dir.write("faulty.enc", "/E [\n/a\n(\n");

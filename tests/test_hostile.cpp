@@ -50,7 +50,10 @@ const Failure kFailures[] = {
     {"metricDataFormat", R"(test\.ttf: Unsupported `metricDataFormat' [1-9A-F][0-9A-F]*\.)", false},
     {"numberOfHMetrics 0", R"(test\.ttf: Unsupported `numberOfHMetrics' 0\.\n)", false},
     {"cmap version", R"(test\.ttf: Unsupported `cmap' version [1-9A-F][0-9A-F]*\.)", false},
-    {"no byte-encoding cmap", R"(test\.ttf: Supported `cmap' is not found\.\n)", false},
+    {"no byte-encoding cmap",
+     R"(test\.ttf: Supported `cmap' is not found\.\n)"
+     R"((Try `-e' flag with an encoding file, for example `-e ec\.enc'\.\n)?)",
+     false},
     {"too many kerning data", R"(test\.ttf: Sorry\. Too many kerning data\.\nTry `-kr' flag\.\n)",
      true},
 };

@@ -20,8 +20,8 @@ std::int16_t reportFault(const FontJob& job, const char* format, ...) {
   const int prefix = std::snprintf(line, sizeof line, "%s: ", job.inputPath);
   va_list args;
   va_start(args, format);
-  const int text = std::vsnprintf(line + prefix, sizeof line - static_cast<std::size_t>(prefix),
-                                  format, args);
+  const int text =
+      std::vsnprintf(line + prefix, sizeof line - static_cast<std::size_t>(prefix), format, args);
   va_end(args);
   if (prefix + text < static_cast<int>(sizeof line)) {
     std::fputs(line, console);

@@ -54,6 +54,9 @@ struct Encoding {
   char fileName[kPathBufferSize];  // the path it was read from
   char name[kGlyphNameSize];       // the encoding's own name, without the "/"
   char glyphName[kCodeCount][kGlyphNameSize];
+  // The next higher code with the same glyph name, or -1: a name at several codes takes part
+  // under each of them.
+  std::int16_t nextCodeOfName[kCodeCount];
   std::int16_t boundaryChar;  // the code "|| = N" sets, or -1
   int statementCount;
   LigKernStatement statements[kLigKernStatementMax];

@@ -73,6 +73,16 @@ struct FontJob {
   std::uint16_t usWidthClass;
   std::uint16_t fsSelection;
   CodesByGlyph codesByGlyph;
+  // The number of glyphs (maxp's numGlyphs; 65536 when the font has no maxp table).
+  std::uint32_t glyphCount;
+  // The encoding road: how each code found its glyph (by name, through the Unicode map, or
+  // not at all), and the character it was found through.
+  std::uint8_t codeFoundBy[kCodeCount];
+  std::uint32_t codeUnicode[kCodeCount];
+  // The first format-0 subtable of the kern table: where its pairs start, how many there are.
+  bool kernSubtableFound;
+  std::uint64_t kernPairsStart;
+  std::uint16_t kernPairCount;
 };
 
 // Whether a code has a glyph.

@@ -6,7 +6,7 @@ std::int16_t charCount = 256;
 std::int16_t quiet = 0;
 std::int16_t kernMode = kSortedKerning;
 const char* const programName = "orvale";
-const Encoding* encoding = nullptr;
+const Encoding* runEncoding = nullptr;
 std::FILE* console = stderr;
 
 }  // namespace orvale

@@ -16,7 +16,7 @@ constexpr std::int16_t kStreamedKerning = 0;
 
 struct Encoding;
 // The encoding file of the encoding road (-e), read once per run; nullptr in the byte road.
-extern const Encoding* encoding;
+extern const Encoding* runEncoding;
 
 // Where console text goes: standard error, unless a test or benchmark points it elsewhere.
 extern std::FILE* console;

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/encoding.h"
 #include "base/settings.h"
+#include "cli/find_file.h"
+#include "enc/encoding_file.h"
 #include "ttf/convert.h"
 
 namespace orvale {
@@ -24,6 +27,7 @@ const char* const usageLines[] = {
     "  -q       Quiet mode.",
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
+    "  -e<file> Map the codes through the TeX encoding file <file>.",
     "  -h       Print help. (this one)",
     "Examples:",
     "  orvale -q Courier.ttf",
@@ -35,6 +39,11 @@ const char* const usageLines[] = {
 char inputPath[kPathBufferSize];
 char outputPath[kPathBufferSize];
 FontJob job;
+
+// The encoding file of -e, read once for the run.
+const char* encodingName = nullptr;
+Encoding encodingRecord;
+char encodingPath[kPathBufferSize];
 
 // Buffers of our own, so that reading and writing a font allocate nothing.
 FontInput fontInput;
@@ -74,8 +83,10 @@ int integerOption(const char* argument, long low, long high, std::int16_t& value
   return 0;
 }
 
-// Acts on one option; returns -1 to go on, or the exit status that ends the run.
-int takeOption(const char* argument) {
+// Acts on the option argv[next], which may take the argument after it as its value (next then
+// moves on to it); returns -1 to go on, or the exit status that ends the run.
+int takeOption(int argc, const char* const* argv, int& next) {
+  const char* const argument = argv[next];
   const char letter = argument[1];
   const bool alone = letter != '\0' && argument[2] == '\0';
   std::int16_t value = 0;
@@ -115,6 +126,14 @@ int takeOption(const char* argument) {
       if (integerOption(argument, 1000, 32767, value) != 0) return 1;
       job.designSize = value / 1000.0;
       return -1;
+    case 'e':
+      // The value attached, or else the next argument.
+      encodingName = argument[2] != '\0' ? argument + 2 : next + 1 < argc ? argv[++next] : "";
+      if (*encodingName == '\0') {
+        std::fprintf(console, "%s: Flag `-e' takes the name of an encoding file.\n", argument);
+        return 1;
+      }
+      return -1;
     case 'h':
       printBanner();
       printUsage();
@@ -136,6 +155,26 @@ int reportSystemError(const char* path, int error) {
 int reportNotMade() {
   std::fprintf(console, "%s could not be made because of error(s).\n", outputPath);
   return 1;
+}
+
+// Reads the encoding file of -e: as named, else, for a bare name, where kpsewhich finds it the
+// way TeX finds its files. Returns 0, or 1 after the message.
+int loadEncoding(const char* name) {
+  const char* path = name;
+  int file = open(name, O_RDONLY | O_CLOEXEC);
+  int error = errno;
+  if (file < 0 && std::strchr(name, '/') == nullptr &&
+      findTexFile(name, encodingPath, sizeof encodingPath) == 0) {
+    path = encodingPath;
+    file = open(path, O_RDONLY | O_CLOEXEC);
+    error = errno;
+  }
+  if (file < 0) return reportSystemError(path, error);
+  const std::int16_t result = readEncodingFile(file, path, encodingRecord);
+  close(file);
+  if (result != 0) return 1;
+  runEncoding = &encodingRecord;
+  return 0;
 }
 
 // Finds the font and names its PL file; returns 0, or 1 after the message.
@@ -253,9 +292,11 @@ std::int16_t isIntegerText(const char* text) {
 
 int runOrvale(int argc, const char* const* argv) {
   initJobSettings(job);
+  encodingName = nullptr;
+  runEncoding = nullptr;
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; ++next) {
-    const int status = takeOption(argv[next]);
+    const int status = takeOption(argc, argv, next);
     if (status >= 0) return status;
   }
   if (next == argc) {
@@ -264,6 +305,7 @@ int runOrvale(int argc, const char* const* argv) {
     printHelpHint();
     return 1;
   }
+  if (encodingName != nullptr && loadEncoding(encodingName) != 0) return 1;
   if (!quiet) printBanner();
   for (; next < argc; ++next) {
     if (convertFile(argv[next]) != 0) return 1;

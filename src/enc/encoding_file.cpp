@@ -203,31 +203,34 @@ std::int16_t readEncodingText(const char* fileName, const char* text, std::size_
 
   Scanner scanner{fileName, text, length, 0, 1};
   if (readVector(scanner, record) != 0) return -1;
+  for (int code = 0; code < kCodeCount; ++code) {
+    record.nextCodeOfName[code] = -1;
+    if (record.glyphName[code][0] == '\0') continue;
+    for (int next = code + 1; next < kCodeCount; ++next) {
+      if (std::strcmp(record.glyphName[next], record.glyphName[code]) == 0) {
+        record.nextCodeOfName[code] = static_cast<std::int16_t>(next);
+        break;
+      }
+    }
+  }
   return readLigKernComments(fileName, text, length, record);
 }
 
-std::int16_t readEncodingFile(const char* path, Encoding& record) {
+std::int16_t readEncodingFile(int file, const char* path, Encoding& record) {
   // One byte more than the largest file, to see that a file is larger.
   static char buffer[kEncodingFileMax + 1];
-  const int file = open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) {
-    std::fprintf(console, "%s: cannot open the encoding file: %s\n", path, std::strerror(errno));
-    return -1;
-  }
   std::size_t length = 0;
   while (length < sizeof buffer) {  // each turn reads a byte at least, or ends
     const ssize_t count = read(file, buffer + length, sizeof buffer - length);
     if (count < 0) {
-      std::fprintf(console, "%s: cannot read the encoding file: %s\n", path, std::strerror(errno));
-      close(file);
+      std::fprintf(console, "%s: %s\n", path, std::strerror(errno));
       return -1;
     }
     if (count == 0) break;
     length += static_cast<std::size_t>(count);
   }
-  close(file);
   if (length > kEncodingFileMax) {
-    std::fprintf(console, "%s: the encoding file is larger than %zu KiB\n", path,
+    std::fprintf(console, "%s: The encoding file is larger than %zu KiB.\n", path,
                  kEncodingFileMax / 1024);
     return -1;
   }

@@ -29,9 +29,10 @@ constexpr int kStatementLineMax = 65535;
 std::int16_t readEncodingText(const char* fileName, const char* text, std::size_t length,
                               Encoding& encoding);
 
-// Reads the file at path (at most kEncodingFileMax bytes) and parses it as readEncodingText
-// does; a file that cannot be read or is larger is refused with a message.
-std::int16_t readEncodingFile(const char* path, Encoding& encoding);
+// Reads the open file (at most kEncodingFileMax bytes; path names it in the messages) and
+// parses it as readEncodingText does; a file that cannot be read ("<path>: <system error>") or
+// is larger is refused with a message. The caller closes the file.
+std::int16_t readEncodingFile(int file, const char* path, Encoding& encoding);
 
 // The lowest code whose glyph name is the given one (length bytes, no NUL needed), or
 // kNotInEncoding.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/encoding.h"
 #include "base/settings.h"
 #include "pl/comments.h"
 #include "pl/pl_text.h"
@@ -41,6 +42,17 @@ static void writeCharacter(PlWriter& line, const FontJob& job, int code) {
   line.text(" )\n");
 }
 
+// The encoding's own name, as pltotf keeps it: at most 39 bytes, and no parentheses.
+static const char* codingSchemeText(const Encoding& encoding) {
+  static char text[kCodingSchemeTextSize];
+  std::snprintf(text, sizeof text, "%.*s", kCodingSchemeTextMax, encoding.name);
+  for (char* c = text; *c != '\0'; ++c) {
+    if (*c == '(') *c = '[';
+    if (*c == ')') *c = ']';
+  }
+  return text;
+}
+
 // The x-height comes from the glyph of x, the quad from the width of M.
 constexpr int kCodeOfX = 'x';
 constexpr int kCodeOfM = 'M';
@@ -57,6 +69,8 @@ void writePlMetrics(FontJob& job) {
   std::fprintf(out, "(DESIGNSIZE R %.7f)\n", job.designSize);
   std::fprintf(out, "(FACE F %c%c%c)\n", weightLetter(job.usWeightClass),
                (job.fsSelection & 1u) != 0 ? 'I' : 'R', widthLetter(job.usWidthClass));
+  if (runEncoding != nullptr)
+    std::fprintf(out, "(CODINGSCHEME %s)\n", codingSchemeText(*runEncoding));
   std::fputs("(FONTDIMEN\n", out);
   std::fprintf(out, "  (SLANT R %.7f) (SPACE R 0.333334)\n", slantOf(job.italicAngle));
   std::fputs("  (STRETCH R 0.1666667) (SHRINK R 0.111112)\n", out);

@@ -9,6 +9,9 @@ namespace orvale {
 // pltotf keeps at most this many characters of a FAMILY name.
 constexpr int kFamilyTextMax = 19;
 constexpr int kFamilyTextSize = kFamilyTextMax + 1;
+// and at most this many of a CODINGSCHEME.
+constexpr int kCodingSchemeTextMax = 39;
+constexpr int kCodingSchemeTextSize = kCodingSchemeTextMax + 1;
 
 // Replaces every parenthesis without a partner in the text by the matching square bracket,
 // pairing left to right; balanced pairs stay.

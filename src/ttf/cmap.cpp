@@ -1,10 +1,32 @@
 #include "base/big_endian.h"
 #include "base/console.h"
+#include "base/encoding.h"
 #include "base/settings.h"
 #include "pl/comments.h"
+#include "pl/pl_text.h"
+#include "ttf/convert.h"
+#include "ttf/encoded_codes.h"
 #include "ttf/readers.h"
+#include "ttf/unicode_map.h"
 
 namespace orvale {
+
+// The encoding road: the codes find their glyphs by the encoding's names, through the font's
+// own names and its Unicode map.
+static std::int16_t readEncodedCmap(FontJob& job) {
+  UnicodeMap map;
+  if (findUnicodeMap(job, tableView(job, makeTag("cmap")), map)) {
+    infoComment(job, 1, "Unicode map: format %u, platform %u, encoding %u", map.format,
+                map.platformID, map.encodingID);
+  } else {
+    infoComment(job, 1, "Unicode map: none");
+  }
+  char fileName[kPathBufferSize];
+  std::snprintf(fileName, sizeof fileName, "%s", runEncoding->fileName);
+  balanceParentheses(fileName);
+  infoComment(job, 1, "Encoding: %s, read from %s", runEncoding->name, fileName);
+  return findGlyphsOfCodes(job, *runEncoding, tableView(job, makeTag("post")), map);
+}
 
 // Reads the glyph number bytes of a format-0 subtable; a byte of 0 or past the end is no glyph.
 static void readByteEncoding(FontJob& job) {
@@ -26,6 +48,7 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
   if (version != 0) {
     return reportFault(job, "Unsupported `cmap' version %X.", static_cast<unsigned>(version));
   }
+  if (runEncoding != nullptr) return readEncodedCmap(job);
   const std::uint16_t numTables = readU16(job.input);
   for (int code = 0; code < charCount && code < kCodeCount; ++code) unmapCode(job, code);
 
@@ -52,7 +75,11 @@ std::int16_t readCmapTable(std::uint32_t tableOffset, FontJob& job) {
     }
     seekTo(job.input, recordEnd);
   }
-  return reportFault(job, "Supported `cmap' is not found.\n");
+  reportFault(job, "Supported `cmap' is not found.\n");
+  if (hasUnicodeRecord(tableView(job, makeTag("cmap")))) {
+    std::fputs("Try `-e' flag with an encoding file, for example `-e ec.enc'.\n", console);
+  }
+  return -1;
 }
 
 }  // namespace orvale

@@ -5,9 +5,11 @@
 
 #include "base/big_endian.h"
 #include "base/console.h"
+#include "base/settings.h"
 #include "pl/comments.h"
 #include "pl/metrics.h"
 #include "pl/pl_text.h"
+#include "ttf/encoded_font.h"
 #include "ttf/readers.h"
 
 namespace orvale {
@@ -23,6 +25,8 @@ TableEntry tableList[] = {
     {makeTag("loca"), 1, readLocaTable, 0, 0, 0},
     {makeTag("glyf"), 1, readGlyfTable, 0, 0, 0},
     {makeTag("kern"), 0, readKernTable, 0, 0, 0},
+    // Read through views by the encoding road, not by a reader of their own.
+    {makeTag("maxp"), 0, nullptr, 0, 0, 0},
     {0, 0, nullptr, 0, 0, 0},
 };
 
@@ -41,6 +45,12 @@ static std::uint32_t lengthInFile(const FontInput* input, std::uint32_t offset,
   if (offset >= input->size) return 0;
   const std::uint64_t room = input->size - offset;
   return room < length ? static_cast<std::uint32_t>(room) : length;
+}
+
+// maxp table: 0 uint32 version, 4 uint16 numGlyphs. Without it any glyph number may be used.
+static std::uint32_t glyphCountOf(const TableView& maxp) {
+  std::uint16_t numGlyphs = 0;
+  return maxp.u16(4, numGlyphs) ? numGlyphs : 65536u;
 }
 
 // Offset table (12 bytes at the start of the file), then numTables directory entries:
@@ -83,12 +93,15 @@ std::int16_t convertFont(FontJob& job) {
     }
   }
 
+  job.glyphCount = runEncoding != nullptr ? glyphCountOf(tableView(job, makeTag("maxp"))) : 65536u;
+
   for (const Tag tag : kReadingOrder) {
     if (readTable(tag, job) < 0) return -1;
   }
   job.currentTag = 0;
   indexCodesByGlyph(job);
   writePlMetrics(job);
+  if (runEncoding != nullptr) return finishEncodedFont(job);
   if (readTable(makeTag("kern"), job) < 0) return -1;
   return 0;
 }
@@ -103,7 +116,7 @@ std::int16_t readTable(Tag tag, FontJob& job) {
   if (entry->required && !entry->found) {
     return reportFault(job, "Entry of `%s' is required but not found.\n", text);
   }
-  if (!entry->found) return 0;
+  if (!entry->found || entry->reader == nullptr) return 0;
 
   job.currentTag = tag;
   progressMessage("Reading the `%s' table.\n", text);

@@ -1,4 +1,7 @@
+#include "ttf/kern.h"
+
 #include "base/big_endian.h"
+#include "base/settings.h"
 #include "pl/comments.h"
 #include "pl/lig_table.h"
 #include "ttf/readers.h"
@@ -33,30 +36,18 @@ int readBatch(FontInput* input, KernPair* batch, int count) {
   return count;
 }
 
-// The pairs of a format-0 subtable, read one after another from the first.
-class KernSubtablePairs final : public KernPairSource {
- public:
-  KernSubtablePairs(FontInput* input, std::uint64_t pairsStart, std::uint16_t nPairs)
-      : input_(input), pairsStart_(pairsStart), nPairs_(nPairs) {}
-
-  void readPairs(KernPairSink& sink) override {
-    seekTo(input_, pairsStart_);
-    KernPair batch[kKernBatchMax];
-    for (int left = nPairs_; left > 0 && !endReached(input_);) {
-      const int wanted = left < kKernBatchMax ? left : kKernBatchMax;
-      const int got = readBatch(input_, batch, wanted);
-      if (got > 0 && !sink.take(batch, got)) return;
-      left -= wanted;
-    }
-  }
-
- private:
-  FontInput* input_;
-  std::uint64_t pairsStart_;
-  std::uint16_t nPairs_;
-};
-
 }  // namespace
+
+void KernSubtablePairs::readPairs(KernPairSink& sink) {
+  seekTo(input_, pairsStart_);
+  KernPair batch[kKernBatchMax];
+  for (int left = nPairs_; left > 0 && !endReached(input_);) {
+    const int wanted = left < kKernBatchMax ? left : kKernBatchMax;
+    const int got = readBatch(input_, batch, wanted);
+    if (got > 0 && !sink.take(batch, got)) return;
+    left -= wanted;
+  }
+}
 
 // kern table, the form with 16-bit header fields
 //   0  uint16  version (ignored)
@@ -91,6 +82,13 @@ std::int16_t readKernTable(std::uint32_t, FontJob& job) {
   infoComment(job, 2, "Format: %u", 0u);
   infoComment(job, 2, "nPairs: %u", nPairs);
 
+  // The encoding road writes its LIGTABLE after the other tables that give kerns and ligatures.
+  if (runEncoding != nullptr) {
+    job.kernSubtableFound = true;
+    job.kernPairsStart = pairsStart;
+    job.kernPairCount = nPairs;
+    return 0;
+  }
   KernSubtablePairs pairs(job.input, pairsStart, nPairs);
   return writeLigTable(job, pairs);
 }

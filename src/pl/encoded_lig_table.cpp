@@ -1,0 +1,292 @@
+#include "pl/encoded_lig_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/settings.h"
+#include "pl/comments.h"
+#include "pl/pl_text.h"
+#include "pl/pl_writer.h"
+
+namespace orvale {
+
+namespace {
+
+// The left boundary has a row of its own after the 256 codes.
+constexpr int kBoundaryRow = kCodeCount;
+constexpr int kLeftRows = kCodeCount + 1;
+
+// The steps that the statements and the font's ligatures can give: every statement at a few
+// codes, every font ligature at a few code pairs.
+constexpr int kLigStepMax = 16384;
+
+struct LigStep {
+  std::int16_t left;   // a code, or kBoundaryRow
+  std::uint8_t right;  // a code (the boundary character's for the right boundary)
+  std::uint8_t result;
+  LigatureOp op;
+};
+
+struct KernLine {
+  std::uint8_t left;
+  std::uint8_t right;
+  std::int16_t value;
+};
+
+// One row of bits per left code, one bit per right code.
+using PairBits = std::uint8_t[kCodeCount / 8];
+bool hasPair(const PairBits& row, int right) { return ((row[right / 8] >> (right % 8)) & 1) != 0; }
+void setPair(PairBits& row, int right) {
+  row[right / 8] = static_cast<std::uint8_t>(row[right / 8] | (1u << (right % 8)));
+}
+
+struct Tables {
+  LigStep steps[kLigStepMax];  // in the order the rules come
+  int stepCount;
+  LigStep stepsByLeft[kLigStepMax];
+  int leftStart[kLeftRows + 1];
+  PairBits ligated[kLeftRows];  // the pairs that have a LIG
+  PairBits kerned[kCodeCount];  // the pairs that have a kern
+  std::int16_t kern[kCodeCount][kCodeCount];
+  KernLine kernLines[kCodeCount * kCodeCount];
+  int kernLineCount;
+  std::uint8_t amountSeen[65536 / 8];  // the kern amounts in font units, offset by 32768
+};
+Tables tables;
+
+const char* const kOpNames[] = {"LIG",   "/LIG",  "/LIG>",  "LIG/",
+                                "LIG/>", "/LIG/", "/LIG/>", "/LIG/>>"};
+
+// Adds the step unless a rule for the same pair came first.
+void addStep(int left, int right, int result, LigatureOp op) {
+  if (hasPair(tables.ligated[left], right) || tables.stepCount == kLigStepMax) return;
+  setPair(tables.ligated[left], right);
+  tables.steps[tables.stepCount++] =
+      LigStep{static_cast<std::int16_t>(left), static_cast<std::uint8_t>(right),
+              static_cast<std::uint8_t>(result), op};
+}
+
+// Why a statement cannot act in this font, or nullptr when it can.
+const char* statementFault(const FontJob& job, const Encoding& encoding,
+                           const LigKernStatement& statement) {
+  const std::int16_t sides[] = {statement.left, statement.right, statement.result};
+  for (const std::int16_t side : sides) {
+    if (side == kNotInEncoding) return "a glyph is not in the encoding";
+  }
+  if (statement.right == kBoundary && encoding.boundaryChar < 0) {
+    return "the encoding sets no boundary character";
+  }
+  for (const std::int16_t side : sides) {
+    if (side >= 0 && (side >= charCount || !isMapped(job, side))) {
+      return "a glyph is not in the font";
+    }
+  }
+  return nullptr;
+}
+
+void addStatementSteps(FontJob& job, const Encoding& encoding) {
+  for (int i = 0; i < encoding.statementCount; ++i) {
+    const LigKernStatement& statement = encoding.statements[i];
+    if (statement.kind != StatementKind::kLigature) continue;
+    const char* fault = statementFault(job, encoding, statement);
+    if (fault != nullptr) {
+      plComment(job, 1, "LIGKERN %s is left out: %s", encoding.texts + statement.text, fault);
+      continue;
+    }
+    // A name at several codes takes part under each of them as an input.
+    for (int left = statement.left; left != -1;
+         left = left == kBoundary ? -1 : encoding.nextCodeOfName[left]) {
+      const int row = left == kBoundary ? kBoundaryRow : left;
+      for (int right = statement.right; right != -1;
+           right = right == kBoundary ? -1 : encoding.nextCodeOfName[right]) {
+        const int next = right == kBoundary ? encoding.boundaryChar : right;
+        addStep(row, next, statement.result, statement.op);
+      }
+    }
+  }
+}
+
+int lowestCodeOfGlyph(const FontJob& job, std::uint16_t glyph) {
+  const CodeRows rows = codesOfGlyph(job, glyph);
+  return rows.first < rows.end ? job.codesByGlyph.code[rows.first] : -1;
+}
+
+void addFontLigatures(const FontJob& job, const GlyphLigature* ligatures, int count) {
+  for (int i = 0; i < count; ++i) {
+    const GlyphLigature& ligature = ligatures[i];
+    const int result = lowestCodeOfGlyph(job, ligature.result);
+    if (result < 0) continue;
+    const CodeRows lefts = codesOfGlyph(job, ligature.first);
+    const CodeRows rights = codesOfGlyph(job, ligature.second);
+    for (int l = lefts.first; l < lefts.end; ++l) {
+      for (int r = rights.first; r < rights.end; ++r) {
+        addStep(job.codesByGlyph.code[l], job.codesByGlyph.code[r], result, LigatureOp::kLig);
+      }
+    }
+  }
+}
+
+// Takes the kern of every code pair of each glyph pair; the first nonzero one wins.
+class KernMatrix final : public KernPairSink {
+ public:
+  explicit KernMatrix(const FontJob& job) : job_(job) {}
+  bool take(const KernPair* pairs, int count) override {
+    for (const KernPair* pair = pairs; pair != pairs + count; ++pair) {
+      if (pair->value == 0) continue;
+      const CodeRows lefts = codesOfGlyph(job_, pair->left);
+      if (lefts.first == lefts.end) continue;
+      const CodeRows rights = codesOfGlyph(job_, pair->right);
+      for (int l = lefts.first; l < lefts.end; ++l) {
+        const int left = job_.codesByGlyph.code[l];
+        for (int r = rights.first; r < rights.end; ++r) {
+          const int right = job_.codesByGlyph.code[r];
+          if (hasPair(tables.kerned[left], right)) continue;
+          setPair(tables.kerned[left], right);
+          tables.kern[left][right] = pair->value;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  const FontJob& job_;
+};
+
+// The kerns that go into the table, in ascending code pairs.
+void collectKernLines(const Encoding& encoding) {
+  tables.kernLineCount = 0;
+  for (int left = 0; left < kCodeCount; ++left) {
+    for (int right = 0; right < kCodeCount; ++right) {
+      if (!hasPair(tables.kerned[left], right) || hasPair(tables.ligated[left], right) ||
+          isKernRemoved(encoding, left, right)) {
+        continue;
+      }
+      tables.kernLines[tables.kernLineCount++] =
+          KernLine{static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right),
+                   tables.kern[left][right]};
+    }
+  }
+}
+
+int magnitude(const KernLine& line) { return line.value < 0 ? -line.value : line.value; }
+
+// Adds the amount to those seen; returns whether it is a new one.
+bool seeAmount(std::int16_t value) {
+  const int index = value + 32768;
+  if (((tables.amountSeen[index / 8] >> (index % 8)) & 1) != 0) return false;
+  tables.amountSeen[index / 8] =
+      static_cast<std::uint8_t>(tables.amountSeen[index / 8] | (1u << (index % 8)));
+  return true;
+}
+
+// Keeps the strongest kerns that the TFM file can hold with the ligature steps; the others are
+// taken out, with one warning.
+void keepWhatFits(FontJob& job) {
+  std::memset(tables.amountSeen, 0, sizeof tables.amountSeen);
+  int amounts = 0;
+  for (int i = 0; i < tables.kernLineCount; ++i) amounts += seeAmount(tables.kernLines[i].value);
+  const int wordsLeft = kTfmWordLimit - kTfmOtherWords - tables.stepCount;
+  if (tables.kernLineCount + amounts <= wordsLeft && amounts <= kTfmKernAmountLimit) return;
+
+  KernLine* const lines = tables.kernLines;
+  const int count = tables.kernLineCount;
+  // Strongest first; among equal magnitudes the smaller code pair first.
+  std::sort(lines, lines + count, [](const KernLine& a, const KernLine& b) {
+    if (magnitude(a) != magnitude(b)) return magnitude(a) > magnitude(b);
+    return a.left != b.left ? a.left < b.left : a.right < b.right;
+  });
+  std::memset(tables.amountSeen, 0, sizeof tables.amountSeen);
+  amounts = 0;
+  int kept = 0;
+  for (; kept < count; ++kept) {
+    const int more = seeAmount(lines[kept].value);
+    if (kept + 1 + amounts + more > wordsLeft || amounts + more > kTfmKernAmountLimit) break;
+    amounts += more;
+  }
+  reportFault(job,
+              "A TFM file cannot hold all %d kerns; the %d weakest, up to %.7f, are left out.\n",
+              count, count - kept, magnitude(lines[kept]) / static_cast<double>(job.unitsPerEm));
+  tables.kernLineCount = kept;
+  // Back in ascending code pairs for writing.
+  std::sort(lines, lines + kept, [](const KernLine& a, const KernLine& b) {
+    return a.left != b.left ? a.left < b.left : a.right < b.right;
+  });
+}
+
+// A stable counting sort of the steps by left row.
+void groupStepsByLeft() {
+  int* const start = tables.leftStart;
+  std::fill(start, start + kLeftRows + 1, 0);
+  for (int i = 0; i < tables.stepCount; ++i) ++start[tables.steps[i].left + 1];
+  for (int row = 0; row < kLeftRows; ++row) start[row + 1] += start[row];
+  int next[kLeftRows];
+  std::copy(start, start + kLeftRows, next);
+  for (int i = 0; i < tables.stepCount; ++i) {
+    tables.stepsByLeft[next[tables.steps[i].left]++] = tables.steps[i];
+  }
+}
+
+void writeGroups(FontJob& job) {
+  PlWriter out(job.output);
+  int groups = 0;
+  int kernLine = 0;
+  const auto startGroup = [&]() {
+    if (groups == 0) out.text("(LIGTABLE\n");
+    if (groups > 0) out.text("  (STOP)\n");
+    ++groups;
+  };
+  const auto writeSteps = [&](int row) {
+    for (int i = tables.leftStart[row]; i < tables.leftStart[row + 1]; ++i) {
+      const LigStep& step = tables.stepsByLeft[i];
+      out.text("  (").text(kOpNames[static_cast<int>(step.op)]).text(" ").code(step.right);
+      out.text(" ").code(step.result).text(")\n");
+    }
+  };
+  if (tables.leftStart[kBoundaryRow] < tables.leftStart[kBoundaryRow + 1]) {
+    startGroup();
+    out.text("  (LABEL BOUNDARYCHAR)\n");
+    writeSteps(kBoundaryRow);
+  }
+  for (int code = 0; code < kCodeCount; ++code) {
+    const bool steps = tables.leftStart[code] < tables.leftStart[code + 1];
+    const bool kerns = kernLine < tables.kernLineCount && tables.kernLines[kernLine].left == code;
+    if (!steps && !kerns) continue;
+    startGroup();
+    out.text("  (LABEL ").code(code).text(")\n");
+    writeSteps(code);
+    for (; kernLine < tables.kernLineCount && tables.kernLines[kernLine].left == code; ++kernLine) {
+      const KernLine& line = tables.kernLines[kernLine];
+      out.text("  (KRN ").code(line.right).text(" R ");
+      out.real(line.value / static_cast<double>(job.unitsPerEm)).text(")\n");
+    }
+  }
+  if (groups > 0) out.text("  (STOP) )\n");
+}
+
+}  // namespace
+
+void writeEncodedLigTable(FontJob& job, const Encoding& encoding, KernPairSource* kerns,
+                          const GlyphLigature* ligatures, int ligatureCount) {
+  tables.stepCount = 0;
+  std::memset(tables.ligated, 0, sizeof tables.ligated);
+  std::memset(tables.kerned, 0, sizeof tables.kerned);
+  addStatementSteps(job, encoding);
+  addFontLigatures(job, ligatures, ligatureCount);
+  if (kerns != nullptr) {
+    KernMatrix matrix(job);
+    kerns->readPairs(matrix);
+  }
+  collectKernLines(encoding);
+  keepWhatFits(job);
+  groupStepsByLeft();
+
+  if (encoding.boundaryChar >= 0) {
+    PlWriter out(job.output);
+    out.text("(BOUNDARYCHAR ").code(encoding.boundaryChar).text(")\n");
+  }
+  writeGroups(job);
+}
+
+}  // namespace orvale
