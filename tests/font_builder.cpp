@@ -85,6 +85,26 @@ Bytes postTable(const PostValues& v) {
   return w.bytes;
 }
 
+Bytes postTableWithNames(const PostValues& values, const std::vector<std::string>& names) {
+  PostValues header = values;
+  header.format = 0x00020000;
+  Writer w;
+  w.raw(postTable(header)).u16(static_cast<unsigned>(names.size()));
+  std::vector<std::string> strings;
+  for (const std::string& name : names) {
+    if (!name.empty() && name[0] == '#') {
+      w.u16(static_cast<unsigned>(std::stoul(name.substr(1))));
+      continue;
+    }
+    w.u16(static_cast<unsigned>(258 + strings.size()));
+    strings.push_back(name);
+  }
+  for (const std::string& text : strings) w.u8(static_cast<unsigned>(text.size())).text(text);
+  return w.bytes;
+}
+
+Bytes maxpTable(std::uint16_t numGlyphs) { return Writer().u32(0x00005000).u16(numGlyphs).bytes; }
+
 Bytes nameTable(const std::vector<NameRecord>& records) {
   Writer w;
   const unsigned stringOffset = static_cast<unsigned>(6 + 12 * records.size());
@@ -288,7 +308,7 @@ std::vector<Table> FontSpec::tables() const {
   for (const Glyph& g : glyphs) widths.push_back(g.advanceWidth);
   const GlyfLoca outlines = glyfAndLoca(glyphs, longLoca);
   std::vector<Table> list = {
-      {"cmap", cmapTable({byteEncoding(codeToGlyph)})},
+      {"cmap", cmapTable(cmapSubtables.value_or(std::vector{byteEncoding(codeToGlyph)}))},
       {"glyf", outlines.glyf},
       {"head", headTable(headValues)},
       {"hhea", hheaTable(hheaValues)},
@@ -296,8 +316,9 @@ std::vector<Table> FontSpec::tables() const {
       {"loca", outlines.loca},
       {"name", nameTable(names)},
       {"OS/2", os2Table(os2)},
-      {"post", postTable(post)},
+      {"post", glyphNames ? postTableWithNames(post, *glyphNames) : postTable(post)},
   };
+  if (maxp) list.push_back({"maxp", maxpTable(static_cast<std::uint16_t>(glyphs.size()))});
   if (kern) list.push_back({"kern", kernTable(*kern)});
   return list;
 }

@@ -73,6 +73,12 @@ struct PostValues {
   std::uint32_t maxMemType1 = 4;
 };
 Bytes postTable(const PostValues& values);
+// A post table of format 2.0 naming each glyph in order: a name "#N" takes the standard
+// Macintosh name N (its index N), any other name is a new string of the table (its index 258
+// + the string's number).
+Bytes postTableWithNames(const PostValues& values, const std::vector<std::string>& names);
+// A maxp table (version 0.5) with the glyph count.
+Bytes maxpTable(std::uint16_t numGlyphs);
 
 struct NameRecord {
   std::uint16_t nameID;
@@ -153,6 +159,11 @@ struct FontSpec {
   std::optional<std::vector<KernSubtable>> kern = std::nullopt;
   bool longLoca = false;
   std::optional<std::uint16_t> numberOfHMetrics = std::nullopt;  // default: the glyph count
+  // Instead of the byte map of codeToGlyph: these subtables.
+  std::optional<std::vector<CmapSubtable>> cmapSubtables = std::nullopt;
+  // Glyph names in a post table of format 2.0, one per glyph (see postTableWithNames).
+  std::optional<std::vector<std::string>> glyphNames = std::nullopt;
+  bool maxp = false;  // a maxp table with the glyph count
 
   // Adds a glyph and maps the code to it; returns its glyph number.
   int addGlyph(int code, std::uint16_t advanceWidth, std::int16_t yMin, std::int16_t yMax);

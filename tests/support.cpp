@@ -47,6 +47,7 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   orvale::charCount = settings.charCount;
   orvale::quiet = settings.quiet;
   orvale::kernMode = settings.kernMode;
+  orvale::runEncoding = settings.encoding;
   orvale::initJobSettings(job);
   job.infoLevel = settings.infoLevel;
   job.designSize = settings.designSize;
@@ -62,6 +63,7 @@ Conversion convert(const fixture::Bytes& font, const Settings& settings) {
   orvale::console = console;
   const int result = orvale::convertFont(job);
   orvale::console = savedConsole;
+  orvale::runEncoding = nullptr;
 
   Conversion conversion{result, readAll(output), readAll(console)};
   std::fclose(output);
@@ -190,5 +192,15 @@ bool inCi() {
   const char* ci = std::getenv("CI");
   return ci != nullptr && *ci != '\0' && std::string(ci) != "false";
 }
+
+std::string currentPath() {
+  const char* path = std::getenv("PATH");
+  return path != nullptr ? path : "";
+}
+
+PathSetting::PathSetting(const std::string& path) : saved_(currentPath()) {
+  setenv("PATH", path.c_str(), 1);
+}
+PathSetting::~PathSetting() { setenv("PATH", saved_.c_str(), 1); }
 
 }  // namespace support

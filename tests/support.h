@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "font_builder.h"
+#include "base/encoding.h"
 #include "base/font_input.h"
+#include "font_builder.h"
 
 namespace support {
 
@@ -19,7 +20,8 @@ struct Settings {
   double designSize = 10.0;
   std::int16_t heightAdjust = 0;
   std::int16_t depthAdjust = 0;
-  const char* fontName = "test.ttf";  // the input path and base name of the font
+  const char* fontName = "test.ttf";           // the input path and base name of the font
+  const orvale::Encoding* encoding = nullptr;  // the encoding road's encoding file (-e)
 };
 
 // Font bytes in a temporary file, read through the program's file input. The buffer is small,
@@ -91,5 +93,19 @@ std::vector<std::filesystem::path> veraFonts();
 
 // True in CI, where the TeX tools and the Vera fonts must be there.
 bool inCi();
+
+std::string currentPath();
+
+// PATH as given while the object lives (for a fake program put ahead of the real one).
+class PathSetting {
+ public:
+  explicit PathSetting(const std::string& path);
+  ~PathSetting();
+  PathSetting(const PathSetting&) = delete;
+  PathSetting& operator=(const PathSetting&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 }  // namespace support

@@ -13,24 +13,8 @@
 
 namespace {
 
-std::string currentPath() {
-  const char* path = std::getenv("PATH");
-  return path != nullptr ? path : "";
-}
-
-// PATH as given while the object lives.
-class PathSetting {
- public:
-  explicit PathSetting(const std::string& path) : saved_(currentPath()) {
-    setenv("PATH", path.c_str(), 1);
-  }
-  ~PathSetting() { setenv("PATH", saved_.c_str(), 1); }
-  PathSetting(const PathSetting&) = delete;
-  PathSetting& operator=(const PathSetting&) = delete;
-
- private:
-  std::string saved_;
-};
+using support::PathSetting;
+using support::currentPath;
 
 struct Found {
   int result;

@@ -1,0 +1,160 @@
+// The -e option on the command line: its forms, where the encoding file is found (as named, or
+// through kpsewhich for a bare name), and the refusals, all before any PL file is made.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+// An encoding with A at code 65 and B at 66.
+std::string encodingText(const std::string& name = "TestEncoding") {
+  std::string text = "% a test encoding\n/" + name + " [\n";
+  for (int code = 0; code < 256; ++code) {
+    text += code == 'A' ? "/A\n" : code == 'B' ? "/B\n" : "/.notdef\n";
+  }
+  return text + "] def\n";
+}
+
+// A font with a Unicode map only: A and B.
+fixture::Bytes unicodeFont() {
+  fixture::FontSpec fontSpec;
+  fontSpec.addGlyph('A', 1366, 0, 1409);
+  fontSpec.addGlyph('B', 1300, 0, 1409);
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
+  return fontSpec.build();
+}
+
+support::Run run(const support::TempDir& dir, const std::vector<std::string>& args) {
+  support::Run r = support::runOrvale(args, dir.path);
+  EXPECT_EQ(r.out, "") << "standard output was written";
+  return r;
+}
+
+// A kpsewhich that prints the path given (or nothing) in a folder of its own.
+void putKpsewhich(const support::TempDir& dir, const std::string& found) {
+  fs::create_directories(dir.path / "bin");
+  const std::string script =
+      "#!/bin/sh\n" + (found.empty() ? "exit 1\n" : "echo '" + found + "'\n");
+  dir.write("bin/kpsewhich", script);
+  fs::permissions(dir.path / "bin/kpsewhich", fs::perms::owner_all);
+}
+
+TEST(EncodingOption, TakesTheFileAttachedOrAsTheNextArgument) {
+  const std::vector<Names> cases = {
+      {"-q", "-eown.enc", "font.ttf"},
+      {"-q", "-e", "own.enc", "font.ttf"},
+      {"-e", "missing.enc", "-q", "-e", "own.enc", "font.ttf"},  // a later -e replaces one before
+  };
+  for (const Names& args : cases) {
+    SCOPED_TRACE(args[1] + " " + args[2]);
+    support::TempDir dir;
+    dir.write("font.ttf", unicodeFont());
+    dir.write("own.enc", encodingText("OwnEncoding"));
+    const support::Run r = run(dir, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string pl = dir.read("font.pl");
+    EXPECT_NE(pl.find("(CODINGSCHEME OwnEncoding)\n"), std::string::npos) << pl;
+    EXPECT_NE(pl.find("(CHARACTER C A "), std::string::npos);
+    EXPECT_NE(pl.find("(CHARACTER C B "), std::string::npos);
+  }
+}
+
+// Every fault of the option or of the encoding file ends the run before any PL file, with no
+// banner and no help hint.
+TEST(EncodingOption, FaultsEndTheRunBeforeAnyPlFile) {
+  struct Case {
+    const char* name;
+    Names args;
+    std::string err;  // "DIR" stands for the directory's path
+  };
+  const std::vector<Case> cases = {
+      {"-e with nothing after it", {"-e"}, "-e: Flag `-e' takes the name of an encoding file.\n"},
+      {"-e with an empty name",
+       {"-e", "", "font.ttf"},
+       "-e: Flag `-e' takes the name of an encoding file.\n"},
+      {"a missing file",
+       {"-e", "missing.enc", "font.ttf"},
+       "missing.enc: No such file or directory\n"},
+      {"a missing file named with a folder",
+       {"-e", "./own.enc.gone", "font.ttf"},
+       "./own.enc.gone: No such file or directory\n"},
+      {"a directory", {"-e", "folder", "font.ttf"}, "folder: Is a directory\n"},
+      {"a faulty file",
+       {"-e", "faulty.enc", "font.ttf"},
+       "faulty.enc:3: expected a glyph name (/name), found 'B'\n"},
+      {"an unknown long flag",
+       {"--e", "font.ttf"},
+       "--e: Unknown flag.\nType `orvale -h' for help.\n"},
+      {"a bare --", {"--", "font.ttf"}, "--: Unknown flag.\nType `orvale -h' for help.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    dir.write("font.ttf", unicodeFont());
+    dir.write("faulty.enc", "% faulty\n/E [\nB\n");
+    fs::create_directory(dir.path / "folder");
+    const support::PathSetting path((dir.path / "bin").string() + ":" + support::currentPath());
+    putKpsewhich(dir, "");  // finds nothing
+    const support::Run r = run(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(dir.path / "font.pl"));
+  }
+}
+
+// The encoding file is read after the check for a file name: without one, nothing is read.
+TEST(EncodingOption, NoInputComesFirst) {
+  support::TempDir dir;
+  const support::Run r = run(dir, {"-e", "missing.enc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("No input.\nType `orvale -h' for help.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("missing.enc"), std::string::npos) << r.err;
+}
+
+// A bare name that cannot be opened is looked up with kpsewhich, as TeX finds its files; a name
+// with a folder in it is not.
+TEST(EncodingOption, BareNameIsFoundThroughKpsewhich) {
+  support::TempDir dir;
+  dir.write("font.ttf", unicodeFont());
+  fs::create_directories(dir.path / "texmf");
+  dir.write("texmf/found.enc", encodingText("FoundEncoding"));
+  const std::string found = (dir.path / "texmf/found.enc").string();
+  putKpsewhich(dir, found);
+  const support::PathSetting path((dir.path / "bin").string() + ":" + support::currentPath());
+
+  support::Run r = run(dir, {"-q", "-i", "-e", "found.enc", "font.ttf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string pl = dir.read("font.pl");
+  EXPECT_NE(pl.find("(CODINGSCHEME FoundEncoding)\n"), std::string::npos) << pl;
+  EXPECT_NE(pl.find("(COMMENT TrueType: cmap: Encoding: FoundEncoding, read from " + found + ")"),
+            std::string::npos)
+      << pl;
+
+  r = run(dir, {"-q", "-e", "./found.enc", "font.ttf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "./found.enc: No such file or directory\n");
+}
+
+// The real kpsewhich finds TeX's own encodings.
+TEST(EncodingOption, FindsTexsOwnEncodingFiles) {
+  if (support::findProgram("kpsewhich").empty()) {
+    if (support::inCi()) FAIL() << "kpsewhich is not installed";
+    GTEST_SKIP() << "kpsewhich is not installed";
+  }
+  support::TempDir dir;
+  dir.write("font.ttf", unicodeFont());
+  const support::Run r = run(dir, {"-q", "-e", "ec.enc", "font.ttf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.read("font.pl").find("(CODINGSCHEME ECEncoding)\n"), std::string::npos);
+}
+
+}  // namespace

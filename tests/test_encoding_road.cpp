@@ -1,0 +1,507 @@
+// The encoding road (-e): codes find their glyphs by the encoding's names, through the font's
+// post names and its Unicode map; the PL file gets a CODINGSCHEME and a LIGTABLE of the
+// encoding's LIGKERN statements and every kern of the font.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/encoding.h"
+#include "base/settings.h"
+#include "enc/encoding_file.h"
+#include "support.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::CharMap;
+using fixture::CmapSubtable;
+using fixture::FontSpec;
+using Lines = std::vector<std::string>;
+using Names = std::map<int, std::string>;
+
+// An encoding file: the LIGKERN comment lines, then the vector with the names at their codes.
+std::string encodingText(const Names& names, const std::string& ligkern = "",
+                         const std::string& name = "TestEncoding") {
+  std::string text = ligkern + "/" + name + " [\n";
+  for (int code = 0; code < 256; ++code) {
+    const auto at = names.find(code);
+    text += "/" + (at == names.end() ? std::string(".notdef") : at->second) + "\n";
+  }
+  return text + "] def\n";
+}
+
+std::unique_ptr<orvale::Encoding> readEncoding(const std::string& text) {
+  auto encoding = std::make_unique<orvale::Encoding>();
+  std::FILE* messages = std::tmpfile();
+  std::FILE* const saved = orvale::console;
+  orvale::console = messages;
+  const int result = orvale::readEncodingText("test.enc", text.data(), text.size(), *encoding);
+  orvale::console = saved;
+  EXPECT_EQ(result, 0) << support::readAll(messages);
+  std::fclose(messages);
+  return encoding;
+}
+
+// Glyph g has the width 100 * g at 1000 units per em, so each CHARACTER line names its glyph;
+// glyph 0 is .notdef. The character map is up to each test.
+FontSpec glyphsFont(int count) {
+  FontSpec fontSpec;
+  fontSpec.head.unitsPerEm = 1000;
+  fontSpec.glyphs = {{500, 0, 0, false}};
+  for (int g = 1; g <= count; ++g) {
+    fontSpec.glyphs.push_back({static_cast<std::uint16_t>(100 * g), 0, 700, true});
+  }
+  fontSpec.maxp = true;
+  return fontSpec;
+}
+
+support::Conversion convert(const FontSpec& fontSpec, const orvale::Encoding& encoding,
+                            std::int16_t infoLevel = 0, std::int16_t quiet = 0) {
+  support::Settings settings;
+  settings.encoding = &encoding;
+  settings.infoLevel = infoLevel;
+  settings.quiet = quiet;
+  return support::convert(fontSpec.build(), settings);
+}
+
+// "code:glyph" for every CHARACTER line, the glyph read back from the width.
+std::string glyphsOf(const std::string& pl) {
+  std::string result;
+  for (const std::string& line : support::lines(pl)) {
+    if (line.rfind("(CHARACTER ", 0) != 0) continue;
+    const std::size_t width = line.find("(CHARWD R ");
+    const double value = std::stod(line.substr(width + 10));
+    if (!result.empty()) result += " ";
+    result += line.substr(11, line.find(" (") - 11) + ":" +
+              std::to_string(static_cast<int>(value * 10 + 0.5));
+  }
+  return result;
+}
+
+std::vector<std::string> linesWith(const std::string& text, const std::string& piece) {
+  std::vector<std::string> found;
+  for (const std::string& line : support::lines(text)) {
+    if (line.find(piece) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+std::string ligTable(const std::string& pl) {
+  const std::size_t at = pl.find("(LIGTABLE\n");
+  return at == std::string::npos ? std::string() : pl.substr(at);
+}
+
+// --- the Unicode map ----------------------------------------------------------------------------
+
+TEST(EncodingRoad, CodesFindTheirGlyphsThroughTheUnicodeMap) {
+  const Names names = {{'A', "A"},        {'B', "B"},       {'C', "C"},        {'Z', "Z"},
+                       {0x80, "uni0416"}, {0x81, "u1D400"}, {0x82, "uniF000"}, {0x83, "Adieresis"}};
+  const auto encoding = readEncoding(encodingText(names));
+  const CharMap bmp = {{'A', 1}, {'B', 2}, {'C', 3}, {'Z', 4}, {0x416, 5}, {0xC4, 7}};
+  CharMap wrapping = bmp;
+  wrapping[0xF000] = 6;  // idDelta 6 - 0xF000 wraps round modulo 65536
+  CharMap astral = bmp;
+  astral[0x1D400] = 6;
+  struct Case {
+    const char* name;
+    std::vector<CmapSubtable> subtables;
+    std::string glyphs;
+    std::string comment;
+  };
+  const std::vector<Case> cases = {
+      {"format 4, a segment per run",
+       {fixture::unicodeFormat4(bmp)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 83:7",
+       "format 4, platform 3, encoding 1"},
+      {"format 4 through the glyph index array",
+       {fixture::unicodeFormat4(bmp, 3, 1, true)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 83:7",
+       "format 4, platform 3, encoding 1"},
+      {"format 4 with an idDelta that wraps",
+       {fixture::unicodeFormat4(wrapping)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 82:6 H 83:7",
+       "format 4, platform 3, encoding 1"},
+      {"format 4 of platform 0",
+       {fixture::unicodeFormat4(bmp, 0, 3)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 83:7",
+       "format 4, platform 0, encoding 3"},
+      {"format 12 with a character past the BMP",
+       {fixture::unicodeFormat12(astral)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 81:6 H 83:7",
+       "format 12, platform 3, encoding 10"},
+      {"format 6",
+       {fixture::unicodeFormat6(bmp)},
+       "C A:1 C B:2 C C:3 C Z:4 H 80:5 H 83:7",
+       "format 6, platform 3, encoding 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontSpec fontSpec = glyphsFont(7);
+    fontSpec.cmapSubtables = c.subtables;
+    const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    EXPECT_EQ(glyphsOf(conversion.pl), c.glyphs);
+    EXPECT_NE(conversion.pl.find("(COMMENT TrueType: cmap: Unicode map: " + c.comment + ")\n"),
+              std::string::npos)
+        << conversion.pl;
+  }
+}
+
+// The subtables in the order of preference, whatever their order in the table; one that does
+// not fit its table is passed over with a warning.
+TEST(EncodingRoad, UnicodeMapIsTheFirstInTheOrderOfPreference) {
+  const auto encoding = readEncoding(encodingText({{'A', "A"}}));
+  const CmapSubtable byGlyph1 = fixture::unicodeFormat4({{'A', 1}});
+  const CmapSubtable format12 = fixture::unicodeFormat12({{'A', 2}});
+  CmapSubtable damaged12 = fixture::unicodeFormat12({{'A', 2}});
+  (*damaged12.whole)[15] = 9;  // numGroups 9: the groups run past the table
+  CmapSubtable format6 = fixture::unicodeFormat6({{'A', 3}}, 0, 3);
+  CmapSubtable symbol = fixture::unicodeFormat4({{'A', 4}}, 3, 0);
+  struct Case {
+    const char* name;
+    std::vector<CmapSubtable> subtables;
+    std::string glyphs;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"(3,10) format 12 before (3,1) format 4", {byGlyph1, format12}, "C A:2", false},
+      {"(3,1) format 4 before format 6", {format6, byGlyph1}, "C A:1", false},
+      {"format 6 when nothing else", {symbol, format6}, "C A:3", false},
+      {"a damaged format 12 is passed over", {damaged12, byGlyph1}, "C A:1", true},
+      {"no Unicode map at all", {symbol}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FontSpec fontSpec = glyphsFont(4);
+    fontSpec.cmapSubtables = c.subtables;
+    const support::Conversion conversion = convert(fontSpec, *encoding);
+    EXPECT_EQ(glyphsOf(conversion.pl), c.glyphs);
+    EXPECT_EQ(conversion.console.find("test.ttf: The `cmap' subtable of format 12 for platform "
+                                      "3, encoding 10 does not fit its table; it was passed "
+                                      "over.\n") != std::string::npos,
+              c.warned)
+        << conversion.console;
+  }
+}
+
+// --- glyph names --------------------------------------------------------------------------------
+
+TEST(EncodingRoad, FontsOwnNamesComeBeforeTheUnicodeMap) {
+  const Names names = {{'A', "A"},   {'B', "B"},        {'C', "Cfancy"}, {'D', "D.sc"},
+                       {'E', "f_i"}, {'F', "dotlessj"}, {'G', "uni0041"}};
+  const auto encoding = readEncoding(encodingText(names));
+  FontSpec fontSpec = glyphsFont(8);
+  // Glyph 5 is named A, as glyph 6 is: the first one counts, and beats the Unicode map's glyph 1
+  // for U+0041; B has no name of its own and goes through the map; "#36" is the standard A.
+  fontSpec.glyphNames = {".notdef", "Aleph", "B.alt", "Cfancy", "D.sc", "A", "A", "f_i", "x"};
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 8}, {0x237, 2}})};
+  const support::Conversion conversion = convert(fontSpec, *encoding);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  // dotlessj is not U+F6BE in this font, so it tries U+0237; uni0041 is U+0041.
+  EXPECT_EQ(glyphsOf(conversion.pl), "C A:5 C B:8 C C:3 C D:4 C E:7 C F:2 C G:1");
+
+  // Standard names: format 1.0 names glyphs 0 to 257 by the standard list (A is glyph 36), and
+  // format 2.0 indexes below 258 take those names.
+  FontSpec standard = glyphsFont(40);
+  standard.post.format = 0x00010000;
+  standard.cmapSubtables = {fixture::unicodeFormat4({{'B', 1}})};
+  const support::Conversion format1 = convert(standard, *encoding);
+  EXPECT_EQ(glyphsOf(format1.pl), "C A:36 C B:37");
+  standard.glyphNames = std::vector<std::string>(41, "x");
+  (*standard.glyphNames)[3] = "#36";
+  const support::Conversion format2 = convert(standard, *encoding);
+  EXPECT_EQ(glyphsOf(format2.pl), "C A:3 C B:1");
+}
+
+TEST(EncodingRoad, MissingGlyphsAreCountedAndNamedUnderInfo) {
+  const Names names = {{'A', "A"}, {'B', "B"}, {'C', "C"}, {0x2D, "hyphen"}, {0x7F, "hyphen"}};
+  const auto encoding = readEncoding(encodingText(names));
+  FontSpec fontSpec = glyphsFont(2);
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+  const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(glyphsOf(conversion.pl), "C A:1");
+  EXPECT_NE(conversion.console.find("Reading the `cmap' table.\n"
+                                    "4 glyphs of the encoding are not in the font.\n"
+                                    "Reading the `hmtx' table.\n"),
+            std::string::npos)
+      << conversion.console;
+  EXPECT_EQ(
+      linesWith(conversion.pl, "is not in the font"),
+      (Lines{"(COMMENT TrueType: cmap: Glyph hyphen of the encoding (C -) is not in the font)",
+             "(COMMENT TrueType: cmap: Glyph B of the encoding (C B) is not in the font)",
+             "(COMMENT TrueType: cmap: Glyph C of the encoding (C C) is not in the font)",
+             "(COMMENT TrueType: cmap: Glyph hyphen of the encoding (H 7F) is not in the "
+             "font)"}));
+  // Quiet: no progress line; without -i: no comments.
+  const support::Conversion quiet = convert(fontSpec, *encoding, 0, 1);
+  EXPECT_EQ(quiet.console, "");
+  EXPECT_EQ(quiet.pl.find("(COMMENT TrueType: cmap:"), std::string::npos);
+
+  const auto one = readEncoding(encodingText({{'A', "A"}, {'B', "B"}}));
+  const support::Conversion single = convert(fontSpec, *one);
+  EXPECT_NE(single.console.find("\n1 glyph of the encoding is not in the font.\n"),
+            std::string::npos);
+
+  const auto none = readEncoding(encodingText({{'B', "B"}, {'C', "C"}}));
+  const support::Conversion failed = convert(fontSpec, *none);
+  EXPECT_EQ(failed.result, -1);
+  EXPECT_NE(failed.console.find("Reading the `cmap' table.\n"
+                                "test.ttf: None of the glyphs of the encoding is in the font.\n"),
+            std::string::npos)
+      << failed.console;
+}
+
+// The header is the byte road's with the encoding's own name as CODINGSCHEME, cut to 39 bytes.
+TEST(EncodingRoad, CodingSchemeFollowsTheFaceLine) {
+  const std::string longName(45, 'N');
+  const auto encoding = readEncoding(encodingText({{'A', "A"}}, "", longName));
+  FontSpec fontSpec = glyphsFont(1);
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+  const support::Conversion conversion = convert(fontSpec, *encoding);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_NE(
+      conversion.pl.find("(FACE F MRR)\n(CODINGSCHEME " + std::string(39, 'N') + ")\n(FONTDIMEN\n"),
+      std::string::npos)
+      << conversion.pl;
+}
+
+// --- the LIGTABLE -------------------------------------------------------------------------------
+
+// Letters a to h at their codes, f f i ligatures, hyphen at two codes, and the boundary.
+Names ligatureNames() {
+  Names names;
+  for (char c = 'a'; c <= 'h'; ++c) names[c] = std::string(1, c);
+  names[0x0B] = "ff";
+  names[0x0C] = "fi";
+  names[0x2D] = "hyphen";
+  names[0x7F] = "hyphen";
+  names[0x15] = "endash";
+  names[0x20] = "space";
+  return names;
+}
+
+FontSpec ligatureFont() {
+  FontSpec fontSpec = glyphsFont(14);
+  CharMap characters;
+  for (char c = 'a'; c <= 'h'; ++c) characters[static_cast<std::uint32_t>(c)] = c - 'a' + 1;
+  characters[0xFB00] = 9;   // ff
+  characters[0xFB01] = 10;  // fi
+  characters['-'] = 11;
+  characters[0x2013] = 12;  // endash
+  characters[' '] = 13;
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters)};
+  return fontSpec;
+}
+
+TEST(EncodingRoad, LigKernStatementsBecomeLigSteps) {
+  const std::string ligkern =
+      "% LIGKERN a b =: c ; a c |=: d ; a d |=:> e ; a e =:| f ;\n"
+      "% LIGKERN b a =:|> c ; b b |=:| d ; b c |=:|> e ; b d |=:|>> f ;\n"
+      "% LIGKERN a b =: h ;\n"                 // a second rule for a b: the first one acts
+      "% LIGKERN hyphen hyphen =: endash ;\n"  // hyphen at two codes, on both sides
+      "% LIGKERN c missing =: a ; c g =: fl ; a ff =: b ;\n";  // not in the encoding or font
+  const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern));
+  FontSpec fontSpec = ligatureFont();
+  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'a', 1},
+                                                     {'b', 2},
+                                                     {'c', 3},
+                                                     {'d', 4},
+                                                     {'e', 5},
+                                                     {'f', 6},
+                                                     {'g', 7},
+                                                     {'h', 8},
+                                                     {'-', 11},
+                                                     {0x2013, 12}})};
+  const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  EXPECT_EQ(ligTable(conversion.pl),
+            "(LIGTABLE\n"
+            "  (LABEL C -)\n"
+            "  (LIG C - H 15)\n"
+            "  (LIG H 7F H 15)\n"
+            "  (STOP)\n"
+            "  (LABEL C a)\n"
+            "  (LIG C b C c)\n"
+            "  (/LIG C c C d)\n"
+            "  (/LIG> C d C e)\n"
+            "  (LIG/ C e C f)\n"
+            "  (STOP)\n"
+            "  (LABEL C b)\n"
+            "  (LIG/> C a C c)\n"
+            "  (/LIG/ C b C d)\n"
+            "  (/LIG/> C c C e)\n"
+            "  (/LIG/>> C d C f)\n"
+            "  (STOP)\n"
+            "  (LABEL H 7F)\n"
+            "  (LIG C - H 15)\n"
+            "  (LIG H 7F H 15)\n"
+            "  (STOP) )\n");
+  EXPECT_EQ(linesWith(conversion.pl, "LIGKERN"),
+            (Lines{"(COMMENT LIGKERN c missing =: a ; is left out: a glyph is not in the encoding)",
+                   "(COMMENT LIGKERN c g =: fl ; is left out: a glyph is not in the encoding)",
+                   "(COMMENT LIGKERN a ff =: b ; is left out: a glyph is not in the font)"}));
+}
+
+TEST(EncodingRoad, BoundaryCharacterInEachRole) {
+  const std::string ligkern = "% LIGKERN || = 32 ; || a =: b ; a || =: c ; || || =: d ;\n";
+  const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern));
+  const support::Conversion conversion = convert(ligatureFont(), *encoding);
+  ASSERT_EQ(conversion.result, 0) << conversion.console;
+  const std::size_t boundary = conversion.pl.find("(BOUNDARYCHAR H 20)\n(LIGTABLE\n");
+  ASSERT_NE(boundary, std::string::npos) << conversion.pl;
+  EXPECT_EQ(conversion.pl.substr(boundary + 20),
+            "(LIGTABLE\n"
+            "  (LABEL BOUNDARYCHAR)\n"
+            "  (LIG C a C b)\n"
+            "  (LIG H 20 C d)\n"
+            "  (STOP)\n"
+            "  (LABEL C a)\n"
+            "  (LIG H 20 C c)\n"
+            "  (STOP) )\n");
+
+  // Without "|| = N" there is no boundary character for a right boundary.
+  const auto unset =
+      readEncoding(encodingText(ligatureNames(), "% LIGKERN a || =: c ; || a =: b ;\n"));
+  const support::Conversion without = convert(ligatureFont(), *unset, 10);
+  EXPECT_EQ(without.pl.find("(BOUNDARYCHAR"), std::string::npos);
+  EXPECT_EQ(ligTable(without.pl),
+            "(LIGTABLE\n  (LABEL BOUNDARYCHAR)\n  (LIG C a C b)\n  (STOP) )\n");
+  EXPECT_NE(without.pl.find("(COMMENT LIGKERN a || =: c ; is left out: the encoding sets no "
+                            "boundary character)"),
+            std::string::npos);
+}
+
+TEST(EncodingRoad, EveryKernOfTheKernTableLessRemovalsAndLigatures) {
+  const std::string ligkern = "% LIGKERN a {} c ; * {} h ; a b =: g ;\n";
+  const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern));
+  FontSpec fontSpec = ligatureFont();
+  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001,
+                                                      {{1, 2, -10},  // a b: has a LIG
+                                                       {1, 3, -20},  // a c: removed
+                                                       {1, 4, 0},    // a d: zero, passed over
+                                                       {1, 4, -40},  // a d: the first nonzero
+                                                       {1, 4, -45},  // a d again: not this one
+                                                       {1, 8, -50},  // a h: removed by * {} h
+                                                       {11, 1, 30},  // hyphen a, two codes
+                                                       {4, 5, 60}},
+                                                      {},
+                                                      std::nullopt}};
+  for (const std::int16_t kernMode : {orvale::kSortedKerning, orvale::kStreamedKerning}) {
+    SCOPED_TRACE(kernMode);
+    support::Settings settings;
+    settings.encoding = encoding.get();
+    settings.kernMode = kernMode;
+    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    EXPECT_EQ(ligTable(conversion.pl),
+              "(LIGTABLE\n"
+              "  (LABEL C -)\n"
+              "  (KRN C a R 0.0300000)\n"
+              "  (STOP)\n"
+              "  (LABEL C a)\n"
+              "  (LIG C b C g)\n"
+              "  (KRN C d R -0.0400000)\n"
+              "  (STOP)\n"
+              "  (LABEL C d)\n"
+              "  (KRN C e R 0.0600000)\n"
+              "  (STOP)\n"
+              "  (LABEL H 7F)\n"
+              "  (KRN C a R 0.0300000)\n"
+              "  (STOP) )\n");
+    // No limit of 256 and no sorting in this road.
+    EXPECT_EQ(conversion.console.find("kerning data"), std::string::npos) << conversion.console;
+  }
+}
+
+// --- what a TFM file holds ----------------------------------------------------------------------
+
+// 256 glyphs named c0 to c255, at the codes of their names.
+struct FullFont {
+  std::unique_ptr<orvale::Encoding> encoding;
+  FontSpec fontSpec;
+};
+FullFont fullFont(const std::vector<fixture::KernPair>& pairs) {
+  Names names;
+  std::vector<std::string> glyphNames = {".notdef"};
+  for (int code = 0; code < 256; ++code) {
+    names[code] = "c" + std::to_string(code);
+    glyphNames.push_back(names[code]);
+  }
+  FullFont font{readEncoding(encodingText(names)), glyphsFont(256)};
+  font.fontSpec.glyphNames = glyphNames;
+  font.fontSpec.cmapSubtables = {fixture::unicodeFormat4({})};
+  font.fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  return font;
+}
+
+// count pairs over every code pair from 0 0 on, with the amounts 1 to amounts in turn.
+std::vector<fixture::KernPair> manyPairs(int count, int amounts) {
+  std::vector<fixture::KernPair> pairs;
+  for (int i = 0; i < count; ++i) {
+    pairs.push_back({static_cast<std::uint16_t>(1 + i / 256),
+                     static_cast<std::uint16_t>(1 + i % 256),
+                     static_cast<std::int16_t>(1 + i % amounts)});
+  }
+  return pairs;
+}
+
+// pltotf's exit status and messages for the PL text.
+support::Run pltotf(const std::string& pl) {
+  support::TempDir dir;
+  dir.write("test.pl", pl);
+  return support::runProgram("pltotf", {"test.pl", "test.tfm"}, dir.path);
+}
+
+// The words left for kern steps and amounts: 31,869. With 5,000 amounts, 26,869 kerns fit; one
+// more and the weakest goes. pltotf takes the full table.
+TEST(EncodingRoad, KernsThatFitATfmFileAreAllKept) {
+  struct Case {
+    const char* name;
+    int pairs;
+    int amounts;
+    int kept;
+    std::string warning;
+    std::string firstKern;  // the first group's first lines
+  };
+  const std::vector<Case> cases = {
+      {"just fits", 26869, 5000, 26869, "", "(LABEL H 00)\n  (KRN H 00 R 0.0010000)\n"},
+      {"one word too many", 26870, 5000, 26869,
+       "test.ttf: A TFM file cannot hold all 26870 kerns; the 1 weakest, up to 0.0010000, are "
+       "left out.\n",
+       "(LABEL H 00)\n  (KRN H 00 R 0.0010000)\n"},
+      {"too many amounts", 6000, 6000, 5000,
+       "test.ttf: A TFM file cannot hold all 6000 kerns; the 1000 weakest, up to 1.0000000, are "
+       "left out.\n",
+       "(LIGTABLE\n  (LABEL H 03)\n  (KRN H E8 R 1.0010000)\n"},
+  };
+  const bool havePltotf = !support::findProgram("pltotf").empty();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FullFont font = fullFont(manyPairs(c.pairs, c.amounts));
+    const support::Conversion conversion = convert(font.fontSpec, *font.encoding, 0, 1);
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    EXPECT_EQ(conversion.console, c.warning);
+    const std::string table = ligTable(conversion.pl);
+    std::size_t kerns = 0;
+    for (std::size_t at = table.find("(KRN "); at != std::string::npos;
+         at = table.find("(KRN ", at + 1)) {
+      ++kerns;
+    }
+    EXPECT_EQ(kerns, static_cast<std::size_t>(c.kept));
+    // The weakest go first, the larger code pair first among equals: with one too many, code 0
+    // still kerns 0 by the weakest amount.
+    EXPECT_NE(table.find(c.firstKern), std::string::npos) << table.substr(0, 200);
+    if (!havePltotf) continue;
+    const support::Run run = pltotf(conversion.pl);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Sorry"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("too large"), std::string::npos) << run.out;
+  }
+  if (!havePltotf && support::inCi()) FAIL() << "pltotf is not installed";
+}
+
+}  // namespace
