@@ -1,5 +1,6 @@
 // libFuzzer target: one whole conversion per input, with the options taken from the input's first
-// bytes (see fuzz_options.h) and the rest read as the font file.
+// bytes (see fuzz_options.h), then, with -e, the encoding file, and the rest read as the font
+// file.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -8,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/settings.h"
-#include "fuzz_options.h"
+#include "base/encoding.h"
 #include "base/font_job.h"
-#include "ttf/convert.h"
 #include "base/scratch.h"
+#include "base/settings.h"
+#include "enc/encoding_file.h"
+#include "fuzz_options.h"
+#include "ttf/convert.h"
 
 namespace {
 
@@ -36,7 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::FILE* const consoleSink = openSink();
 
   const fuzzing::Options options = fuzzing::decodeOptions(data, size);
-  const std::size_t headerSize = size < fuzzing::kHeaderSize ? size : fuzzing::kHeaderSize;
+  std::size_t headerSize = size < fuzzing::kHeaderSize ? size : fuzzing::kHeaderSize;
+  orvale::console = consoleSink;
+
+  // The encoding file, read as the command line reads it; a faulty one ends the run there.
+  orvale::runEncoding = nullptr;
+  if ((options.flags & fuzzing::kEncoding) != 0) {
+    static orvale::Encoding encoding;
+    if (size < headerSize + fuzzing::kEncodingLengthSize) return 0;
+    const std::size_t length =
+        static_cast<std::size_t>((data[headerSize] << 8) | data[headerSize + 1]);
+    headerSize += fuzzing::kEncodingLengthSize;
+    if (size - headerSize < length) return 0;
+    const char* text = reinterpret_cast<const char*>(data + headerSize);
+    headerSize += length;
+    if (orvale::readEncodingText("fuzz.enc", text, length, encoding) != 0) return 0;
+    orvale::runEncoding = &encoding;
+  }
   static orvale::FontInput input;
   orvale::openMemoryInput(input, data + headerSize, size - headerSize);
 
@@ -63,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   job.input = &input;
   job.outputPath = "fuzz.pl";
   job.output = plSink;
-  orvale::console = consoleSink;
 
   orvale::convertFont(job);
 

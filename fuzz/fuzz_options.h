@@ -7,16 +7,21 @@
 
 namespace fuzzing {
 
-//   0  flags: bit 0 -7, bit 1 -i, bit 2 -kr (else -kc), bit 3 -q; other bits ignored
+//   0  flags: bit 0 -7, bit 1 -i, bit 2 -kr (else -kc), bit 3 -q, bit 4 -e; other bits ignored
 //   1  int16   -a value (big-endian)
 //   3  int16   -d value
 //   5  uint16  -s value, taken as 1000 + value % 31768 (the range 1000 to 32767)
+// With -e the header goes on with the encoding file:
+//   7  uint16  its length n
+//   9  n bytes of its text
 constexpr std::size_t kHeaderSize = 7;
+constexpr std::size_t kEncodingLengthSize = 2;
 
 constexpr std::uint8_t kSevenBit = 0x01;
 constexpr std::uint8_t kInfo = 0x02;
 constexpr std::uint8_t kStreamedKern = 0x04;
 constexpr std::uint8_t kQuiet = 0x08;
+constexpr std::uint8_t kEncoding = 0x10;
 
 struct Options {
   std::uint8_t flags = 0;

@@ -17,6 +17,7 @@ struct Seed {
   std::string name;
   fuzzing::Options options;
   Bytes font;
+  std::string encoding = "";  // with the kEncoding flag: the encoding file's text
 };
 
 // A few letters with heights and depths, as the usual text font has.
@@ -50,17 +51,64 @@ FontSpec kerned(std::uint16_t firstCoverage) {
   return fontSpec;
 }
 
+// A small encoding file: letters at their codes, hyphen at two, the f ligatures, and LIGKERN
+// statements of every kind.
+std::string encodingFile() {
+  std::string text =
+      "% LIGKERN A V =: W ; A W |=: V ; V A |=:> A ; f i =: fi ; f f =: ff ; ff i =: ffi ;\n"
+      "% LIGKERN hyphen hyphen =: endash ; A x |=:|>> V ; * {} space ; A {} g ;\n"
+      "% LIGKERN || = 32 ; || A =:| A ; x || =: g ;\n"
+      "/FuzzEncoding [\n";
+  for (int code = 0; code < 256; ++code) {
+    std::string name = ".notdef";
+    if ((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'))
+      name = std::string(1, static_cast<char>(code));
+    if (code == 0x2D || code == 0x7F) name = "hyphen";
+    if (code == 0x20) name = "space";
+    if (code == 0x0B) name = "ff";
+    if (code == 0x0C) name = "fi";
+    if (code == 0x0E) name = "ffi";
+    if (code == 0x15) name = "endash";
+    if (code == 0xE9) name = "eacute";
+    if (code == 0xC0) name = "uni0416";
+    if (code == 0xC1) name = "u1D400";
+    text += "/" + name + (code % 8 == 7 ? "\n" : " ");
+  }
+  return text + "] def\n";
+}
+
+// letters() with a Unicode map in place of the byte map, and glyph names for some glyphs.
+FontSpec unicodeLetters(int format) {
+  FontSpec fontSpec = letters();
+  fixture::CharMap characters;
+  for (const auto& [code, glyph] : fontSpec.codeToGlyph) {
+    characters[static_cast<std::uint32_t>(code)] = glyph;
+  }
+  characters[0x416] = 2;
+  if (format != 6) characters[0x1D400] = 3;  // format 6 holds 16-bit characters only
+  fontSpec.maxp = true;
+  if (format == 4) fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters, 3, 1, true)};
+  if (format == 6) fontSpec.cmapSubtables = {fixture::unicodeFormat6(characters)};
+  if (format == 12) fontSpec.cmapSubtables = {fixture::unicodeFormat12(characters)};
+  return fontSpec;
+}
+
 fuzzing::Options options(unsigned flags, int heightAdjust = 0, int depthAdjust = 0,
                          int designSizeMilli = 10000) {
   return {static_cast<std::uint8_t>(flags), static_cast<std::int16_t>(heightAdjust),
           static_cast<std::int16_t>(depthAdjust), static_cast<std::int16_t>(designSizeMilli)};
 }
 
-Bytes withHeader(const fuzzing::Options& options, const Bytes& font) {
+Bytes withHeader(const Seed& seed) {
   std::uint8_t header[fuzzing::kHeaderSize];
-  fuzzing::encodeOptions(options, header);
+  fuzzing::encodeOptions(seed.options, header);
   Bytes bytes(header, header + fuzzing::kHeaderSize);
-  bytes.insert(bytes.end(), font.begin(), font.end());
+  if ((seed.options.flags & fuzzing::kEncoding) != 0) {
+    bytes.push_back(static_cast<std::uint8_t>(seed.encoding.size() >> 8));
+    bytes.push_back(static_cast<std::uint8_t>(seed.encoding.size() & 0xFF));
+    bytes.insert(bytes.end(), seed.encoding.begin(), seed.encoding.end());
+  }
+  bytes.insert(bytes.end(), seed.font.begin(), seed.font.end());
   return bytes;
 }
 
@@ -116,6 +164,24 @@ std::vector<Seed> seeds() {
 
   list.push_back({"missing-post", options(kQuiet),
                   fixture::buildFont(fixture::without(letters().tables(), "post"))});
+
+  // The encoding road.
+  using fuzzing::kEncoding;
+  const std::string encoding = encodingFile();
+  for (const int format : {4, 6, 12}) {
+    FontSpec fontSpec = unicodeLetters(format);
+    if (format == 4) fontSpec.kern = kerned(0x0001).kern;
+    list.push_back({"encoding-cmap" + std::to_string(format), options(kEncoding | kInfo),
+                    fontSpec.build(), encoding});
+  }
+  FontSpec named = unicodeLetters(12);
+  named.glyphNames = {".notdef", "space", "A", "V", "g", "x", "M", "#11", "eacute", "ff"};
+  named.kern = kerned(0x0201).kern;
+  list.push_back({"encoding-post-names", options(kEncoding | kSevenBit), named.build(), encoding});
+  FontSpec standard = unicodeLetters(4);
+  standard.post.format = 0x00010000;
+  list.push_back(
+      {"encoding-post-standard", options(kEncoding | kQuiet), standard.build(), encoding});
   return list;
 }
 
@@ -127,7 +193,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const Seed& seed : seeds()) {
-    const Bytes bytes = withHeader(seed.options, seed.font);
+    const Bytes bytes = withHeader(seed);
     const std::string path = std::string(argv[1]) + "/" + seed.name;
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,9 @@ FullFont fullFont(const std::vector<fixture::KernPair>& pairs) {
     glyphNames.push_back(names[code]);
   }
   FullFont font{readEncoding(encodingText(names)), glyphsFont(256)};
+  for (int g = 1; g <= 256; ++g)
+    font.fontSpec.glyphs[static_cast<std::size_t>(g)].advanceWidth =
+        static_cast<std::uint16_t>(200 + g);
   font.fontSpec.glyphNames = glyphNames;
   font.fontSpec.cmapSubtables = {fixture::unicodeFormat4({})};
   font.fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
@@ -449,11 +453,13 @@ std::vector<fixture::KernPair> manyPairs(int count, int amounts) {
   return pairs;
 }
 
-// pltotf's exit status and messages for the PL text.
+// pltotf's exit status and messages (standard output and error together) for the PL text.
 support::Run pltotf(const std::string& pl) {
   support::TempDir dir;
   dir.write("test.pl", pl);
-  return support::runProgram("pltotf", {"test.pl", "test.tfm"}, dir.path);
+  support::Run run = support::runProgram("pltotf", {"test.pl", "test.tfm"}, dir.path);
+  run.out += run.err;
+  return run;
 }
 
 // The words left for kern steps and amounts: 31,869. With 5,000 amounts, 26,869 kerns fit; one
@@ -497,11 +503,80 @@ TEST(EncodingRoad, KernsThatFitATfmFileAreAllKept) {
     EXPECT_NE(table.find(c.firstKern), std::string::npos) << table.substr(0, 200);
     if (!havePltotf) continue;
     const support::Run run = pltotf(conversion.pl);
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.find("Sorry"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("too large"), std::string::npos) << run.out;
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const std::string& line : support::lines(run.out)) {
+      EXPECT_EQ(line.rfind("I had to round some ", 0), 0u) << run.out;
+    }
   }
   if (!havePltotf && support::inCi()) FAIL() << "pltotf is not installed";
+}
+
+// --- ligature loops ----------------------------------------------------------------------------
+
+// Ligatures that keep a character can send TeX round for ever; pltotf then clears every
+// ligature of the font. Random programs over four letters, each run through orvale and pltotf:
+// what orvale writes never loops, and a statement is left out only when the table with it
+// would loop, as pltotf sees it.
+TEST(EncodingRoad, LigatureLoopsAreLeftOutAsPltotfFindsThem) {
+  if (support::findProgram("pltotf").empty()) {
+    if (support::inCi()) FAIL() << "pltotf is not installed";
+    GTEST_SKIP() << "pltotf is not installed";
+  }
+  const char* const ops[] = {"=:", "|=:", "|=:>", "=:|", "=:|>", "|=:|", "|=:|>", "|=:|>>"};
+  const char* const plOps[] = {"LIG",   "/LIG",  "/LIG>",  "LIG/",
+                               "LIG/>", "/LIG/", "/LIG/>", "/LIG/>>"};
+  std::mt19937 random(20261220);
+  FontSpec fontSpec = ligatureFont();
+  int looping = 0;
+  int kept = 0;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    // Three statements on distinct pairs of the letters a to d.
+    std::string ligkern = "% LIGKERN";
+    std::map<std::pair<char, char>, std::string> table;  // the PL steps of all statements
+    while (table.size() < 3) {
+      const char left = static_cast<char>('a' + random() % 4);
+      const char right = static_cast<char>('a' + random() % 4);
+      const char result = static_cast<char>('a' + random() % 4);
+      const std::size_t op = random() % 8;
+      if (table.count({left, right}) != 0) continue;
+      ligkern += std::string(" ") + left + " " + right + " " + ops[op] + " " + result + " ;";
+      table[{left, right}] =
+          std::string("  (") + plOps[op] + " C " + right + " C " + result + ")\n";
+    }
+    const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern + "\n"));
+    support::Settings settings;
+    settings.encoding = encoding.get();
+    settings.quiet = 1;
+    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    ASSERT_EQ(conversion.result, 0) << conversion.console;
+    const support::Run written = pltotf(conversion.pl);
+    EXPECT_EQ(written.out.find("Infinite ligature loop"), std::string::npos)
+        << ligkern << "\n"
+        << ligTable(conversion.pl) << written.out;
+
+    // The same table with every statement, written here.
+    std::string whole = conversion.pl.substr(0, conversion.pl.find("(LIGTABLE")) + "(LIGTABLE\n";
+    char label = 0;
+    for (const auto& [pair, step] : table) {
+      if (pair.first != label) {
+        if (label != 0) whole += "  (STOP)\n";
+        whole += std::string("  (LABEL C ") + pair.first + ")\n";
+        label = pair.first;
+      }
+      whole += step;
+    }
+    whole += "  (STOP) )\n";
+    const bool wholeLoops = pltotf(whole).out.find("Infinite ligature loop") != std::string::npos;
+    const bool leftOut =
+        conversion.console.find("would make TeX loop for ever") != std::string::npos;
+    EXPECT_EQ(leftOut, wholeLoops) << ligkern << "\n" << conversion.console;
+    (wholeLoops ? looping : kept) += 1;
+  }
+  // Both kinds came up.
+  EXPECT_GT(looping, 5);
+  EXPECT_GT(kept, 5);
+  std::printf("[ loops    ] %d of 120 random tables loop, %d do not\n", looping, kept);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ struct LigStep {
   std::uint8_t right;  // a code (the boundary character's for the right boundary)
   std::uint8_t result;
   LigatureOp op;
+  std::int16_t statement;  // the LIGKERN statement it comes from, or -1 for the font's
+  bool dropped;            // left out: it would make TeX loop
 };
 
 struct KernLine {
@@ -40,14 +42,18 @@ bool hasPair(const PairBits& row, int right) { return ((row[right / 8] >> (right
 void setPair(PairBits& row, int right) {
   row[right / 8] = static_cast<std::uint8_t>(row[right / 8] | (1u << (right % 8)));
 }
+void clearPair(PairBits& row, int right) {
+  row[right / 8] = static_cast<std::uint8_t>(row[right / 8] & ~(1u << (right % 8)));
+}
 
 struct Tables {
   LigStep steps[kLigStepMax];  // in the order the rules come
   int stepCount;
   LigStep stepsByLeft[kLigStepMax];
   int leftStart[kLeftRows + 1];
-  PairBits ligated[kLeftRows];  // the pairs that have a LIG
-  PairBits kerned[kCodeCount];  // the pairs that have a kern
+  PairBits ligated[kLeftRows];                     // the pairs that have a LIG
+  std::int16_t stepOfPair[kLeftRows][kCodeCount];  // for the loop check: a step, or -1
+  PairBits kerned[kCodeCount];                     // the pairs that have a kern
   std::int16_t kern[kCodeCount][kCodeCount];
   KernLine kernLines[kCodeCount * kCodeCount];
   int kernLineCount;
@@ -59,12 +65,13 @@ const char* const kOpNames[] = {"LIG",   "/LIG",  "/LIG>",  "LIG/",
                                 "LIG/>", "/LIG/", "/LIG/>", "/LIG/>>"};
 
 // Adds the step unless a rule for the same pair came first.
-void addStep(int left, int right, int result, LigatureOp op) {
+void addStep(int left, int right, int result, LigatureOp op, int statement) {
   if (hasPair(tables.ligated[left], right) || tables.stepCount == kLigStepMax) return;
   setPair(tables.ligated[left], right);
   tables.steps[tables.stepCount++] =
-      LigStep{static_cast<std::int16_t>(left), static_cast<std::uint8_t>(right),
-              static_cast<std::uint8_t>(result), op};
+      LigStep{static_cast<std::int16_t>(left),      static_cast<std::uint8_t>(right),
+              static_cast<std::uint8_t>(result),    op,
+              static_cast<std::int16_t>(statement), false};
 }
 
 // Why a statement cannot act in this font, or nullptr when it can.
@@ -101,7 +108,7 @@ void addStatementSteps(FontJob& job, const Encoding& encoding) {
       for (int right = statement.right; right != -1;
            right = right == kBoundary ? -1 : encoding.nextCodeOfName[right]) {
         const int next = right == kBoundary ? encoding.boundaryChar : right;
-        addStep(row, next, statement.result, statement.op);
+        addStep(row, next, statement.result, statement.op, i);
       }
     }
   }
@@ -121,9 +128,99 @@ void addFontLigatures(const FontJob& job, const GlyphLigature* ligatures, int co
     const CodeRows rights = codesOfGlyph(job, ligature.second);
     for (int l = lefts.first; l < lefts.end; ++l) {
       for (int r = rights.first; r < rights.end; ++r) {
-        addStep(job.codesByGlyph.code[l], job.codesByGlyph.code[r], result, LigatureOp::kLig);
+        addStep(job.codesByGlyph.code[l], job.codesByGlyph.code[r], result, LigatureOp::kLig, -1);
       }
     }
+  }
+}
+
+// --- infinite ligature loops ---------------------------------------------------------------------
+
+// What a ligature step keeps of its two characters and how many of the result the cursor passes
+// over: the result goes between the left and the right character, each kept or dropped.
+struct StepAction {
+  bool keepLeft;
+  bool keepRight;
+  int passOver;
+};
+StepAction actionOf(LigatureOp op) {
+  switch (op) {
+    case LigatureOp::kLig: return {false, false, 0};
+    case LigatureOp::kKeepLeft: return {true, false, 0};
+    case LigatureOp::kKeepLeftSkip: return {true, false, 1};
+    case LigatureOp::kKeepRight: return {false, true, 0};
+    case LigatureOp::kKeepRightSkip: return {false, true, 1};
+    case LigatureOp::kKeepBoth: return {true, true, 0};
+    case LigatureOp::kKeepBothSkip: return {true, true, 1};
+    case LigatureOp::kKeepBothSkip2: return {true, true, 2};
+  }
+  return {false, false, 0};
+}
+
+// A run of ligatures that does not end within this many steps, or whose characters pile up
+// beyond this many, never ends.
+constexpr int kLoopStepLimit = 1000;
+constexpr int kLoopTextMax = 64;
+
+// Whether TeX, having the left character (or the left boundary) and then the right one, would
+// go on making ligatures for ever: the steps run as TeX runs them, with nothing after the pair.
+bool loopsFrom(int left, int right) {
+  int text[kLoopTextMax + 3];  // text[0] is the cursor's character, the rest follow it
+  int length = 2;
+  text[0] = left;
+  text[1] = right;
+  for (int steps = 0; steps < kLoopStepLimit; ++steps) {
+    if (length < 2) return false;
+    const int index = tables.stepOfPair[text[0]][text[1]];
+    if (index < 0) {  // no ligature: the cursor moves on
+      std::memmove(text, text + 1, sizeof(int) * static_cast<std::size_t>(--length));
+      continue;
+    }
+    const LigStep& step = tables.steps[index];
+    const StepAction action = actionOf(step.op);
+    int made[3];
+    int count = 0;
+    if (action.keepLeft) made[count++] = text[0];
+    made[count++] = step.result;
+    if (action.keepRight) made[count++] = text[1];
+    const int rest = length - 2;
+    if (count - action.passOver + rest > kLoopTextMax) return true;
+    std::memmove(text + count - action.passOver, text + 2,
+                 sizeof(int) * static_cast<std::size_t>(rest));
+    for (int i = action.passOver; i < count; ++i) text[i - action.passOver] = made[i];
+    length = count - action.passOver + rest;
+  }
+  return true;
+}
+
+// Leaves out, statement by statement, the LIGKERN steps with which TeX would loop for ever
+// (pltotf would clear every ligature of the font), with a warning for each statement.
+void dropLoopingSteps(FontJob& job, const Encoding& encoding) {
+  bool keeping = false;  // ligatures that keep a character are the only ones that can loop
+  for (int i = 0; i < tables.stepCount; ++i) keeping |= tables.steps[i].op != LigatureOp::kLig;
+  if (!keeping) return;
+  for (auto& row : tables.stepOfPair) {
+    for (std::int16_t& step : row) step = -1;
+  }
+  for (int i = 0; i < tables.stepCount; ++i) {
+    tables.stepOfPair[tables.steps[i].left][tables.steps[i].right] = static_cast<std::int16_t>(i);
+  }
+  for (int i = 0; i < tables.stepCount; ++i) {
+    LigStep& step = tables.steps[i];
+    if (!loopsFrom(step.left, step.right)) continue;
+    // Every step of the statement goes, so that what is left is what the statement says or
+    // nothing.
+    const int statement = step.statement;
+    for (int j = 0; j < tables.stepCount; ++j) {
+      LigStep& other = tables.steps[j];
+      if (other.statement != statement || other.dropped) continue;
+      other.dropped = true;
+      tables.stepOfPair[other.left][other.right] = -1;
+      if (other.left < kCodeCount) clearPair(tables.ligated[other.left], other.right);
+    }
+    reportFault(
+        job, "The LIGKERN statement %s would make TeX loop for ever; it is left out.\n",
+        statement >= 0 ? encoding.texts + encoding.statements[statement].text : "of the font");
   }
 }
 
@@ -219,12 +316,15 @@ void keepWhatFits(FontJob& job) {
 void groupStepsByLeft() {
   int* const start = tables.leftStart;
   std::fill(start, start + kLeftRows + 1, 0);
-  for (int i = 0; i < tables.stepCount; ++i) ++start[tables.steps[i].left + 1];
+  for (int i = 0; i < tables.stepCount; ++i) {
+    if (!tables.steps[i].dropped) ++start[tables.steps[i].left + 1];
+  }
   for (int row = 0; row < kLeftRows; ++row) start[row + 1] += start[row];
   int next[kLeftRows];
   std::copy(start, start + kLeftRows, next);
   for (int i = 0; i < tables.stepCount; ++i) {
-    tables.stepsByLeft[next[tables.steps[i].left]++] = tables.steps[i];
+    if (!tables.steps[i].dropped)
+      tables.stepsByLeft[next[tables.steps[i].left]++] = tables.steps[i];
   }
 }
 
@@ -274,6 +374,7 @@ void writeEncodedLigTable(FontJob& job, const Encoding& encoding, KernPairSource
   std::memset(tables.kerned, 0, sizeof tables.kerned);
   addStatementSteps(job, encoding);
   addFontLigatures(job, ligatures, ligatureCount);
+  dropLoopingSteps(job, encoding);
   if (kerns != nullptr) {
     KernMatrix matrix(job);
     kerns->readPairs(matrix);
