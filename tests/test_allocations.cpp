@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "base/encoding.h"
 #include "base/font_job.h"
 #include "base/settings.h"
+#include "enc/encoding_file.h"
 #include "support.h"
 #include "ttf/convert.h"
 
@@ -370,3 +372,39 @@ TEST(HeapAllocations, NoneDuringConversionOfVeraFonts) {
 }
 
 }  // namespace
+
+// The encoding road, with its encoding file read before (once per run, as the command line
+// reads it): none either.
+TEST(HeapAllocations, NoneDuringConversionsOfTheEncodingRoad) {
+  if (!countingWorks()) GTEST_SKIP() << "allocations cannot be counted under this sanitizer";
+  const std::string encodingPath = "/usr/share/texlive/texmf-dist/fonts/enc/dvips/base/ec.enc";
+  const std::vector<std::string> fonts = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf",
+  };
+  static orvale::Encoding encoding;
+  const int encodingFile = open(encodingPath.c_str(), O_RDONLY);
+  if (encodingFile < 0 || !std::filesystem::exists(fonts.front())) {
+    if (encodingFile >= 0) close(encodingFile);
+    if (support::inCi()) FAIL() << "ec.enc or DejaVu Sans is not installed";
+    GTEST_SKIP() << "ec.enc or DejaVu Sans is not installed";
+  }
+  ASSERT_EQ(orvale::readEncodingFile(encodingFile, encodingPath.c_str(), encoding), 0);
+  close(encodingFile);
+  for (const std::string& path : fonts) {
+    for (const std::int16_t infoLevel : {std::int16_t{0}, std::int16_t{10}}) {
+      SCOPED_TRACE(path + (infoLevel != 0 ? " -i" : ""));
+      Streams streams;
+      openStreams(streams, path, true);
+      setUpJob(streams, path, orvale::kSortedKerning, infoLevel);
+      orvale::runEncoding = &encoding;
+      Counts counts{};
+      const int result = convertCounted(streams, counts);
+      orvale::runEncoding = nullptr;
+      ASSERT_EQ(result, 0);
+      EXPECT_GT(std::ftell(streams.output), 0);
+      EXPECT_EQ(counts.operatorNew, 0);
+      EXPECT_EQ(counts.malloc, 0);
+    }
+  }
+}
