@@ -1,7 +1,8 @@
 // In-process throughput of convertFont on real fonts, in both kerning modes: fonts per second,
 // and how much input one conversion reads.
 //
-// Usage: orvale_bench [benchmark flags] [FONT.ttf ...]   (default: every Vera font)
+// Usage: orvale_bench [benchmark flags] [--encoding=FILE.enc] [FONT ...]
+//   (default: every Vera font; with --encoding, the encoding road as -e FILE.enc takes it)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/encoding.h"
 #include "base/settings.h"
+#include "enc/encoding_file.h"
 #include "base/font_job.h"
 #include "ttf/convert.h"
 
@@ -131,7 +134,26 @@ std::vector<std::string> veraFonts() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::vector<std::string> fonts(argv + 1, argv + argc);
+  std::vector<std::string> fonts;
+  std::string encodingPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--encoding=", 0) == 0) {
+      encodingPath = argument.substr(11);
+    } else {
+      fonts.push_back(argument);
+    }
+  }
+  static orvale::Encoding encoding;
+  if (!encodingPath.empty()) {
+    const int file = open(encodingPath.c_str(), O_RDONLY);
+    if (file < 0 || orvale::readEncodingFile(file, encodingPath.c_str(), encoding) != 0) {
+      std::fprintf(stderr, "%s: cannot be read as an encoding file\n", encodingPath.c_str());
+      return 1;
+    }
+    close(file);
+    orvale::runEncoding = &encoding;
+  }
   if (fonts.empty()) fonts = veraFonts();
   if (fonts.empty()) {
     std::fprintf(stderr, "No fonts given and none in %s.\n", kVeraDir);
@@ -146,6 +168,11 @@ int main(int argc, char** argv) {
 
   for (const std::string& font : fonts) {
     const std::string name = std::filesystem::path(font).filename().string();
+    if (orvale::runEncoding != nullptr) {  // -kc and -kr do not matter in the encoding road
+      benchmark::RegisterBenchmark(("convert/" + name + "/e").c_str(), convertBenchmark, font,
+                                   orvale::kSortedKerning);
+      continue;
+    }
     for (const auto& [mode, suffix] :
          {std::pair{orvale::kSortedKerning, "kc"}, std::pair{orvale::kStreamedKerning, "kr"}}) {
       benchmark::RegisterBenchmark(("convert/" + name + "/" + suffix).c_str(), convertBenchmark,

@@ -19,14 +19,20 @@ void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t s
   input = FontInput{-1, bytes, nullptr, 0, 0, size, 0, false, size};
 }
 
-// Fills the buffer with the bytes from the current position; false at the end of the file.
-static bool refill(FontInput* input) {
+// Fills the buffer with the bytes from the current position, at least needed of them where the
+// file has them: the whole buffer the first time, a window of it later. False at the end of the
+// file.
+static bool refill(FontInput* input, std::size_t needed = 1) {
   if (input->fd < 0) return false;
-  ssize_t got =
-      pread(input->fd, input->buffer, input->capacity, static_cast<off_t>(input->position));
+  std::size_t wanted = input->capacity;
+  if (input->bufferLength > 0 && wanted > kRefillWindow) {
+    wanted = needed > kRefillWindow ? needed : kRefillWindow;
+    if (wanted > input->capacity) wanted = input->capacity;
+  }
+  ssize_t got = pread(input->fd, input->buffer, wanted, static_cast<off_t>(input->position));
   // A pipe cannot be read at a position, only onward from where it stands.
   if (got < 0 && errno == ESPIPE && input->position == input->bufferStart + input->bufferLength) {
-    got = read(input->fd, input->buffer, input->capacity);
+    got = read(input->fd, input->buffer, wanted);
   }
   if (got <= 0) return false;
   input->bufferStart = input->position;
@@ -46,7 +52,7 @@ const unsigned char* peekBytes(FontInput* input, std::uint64_t position, std::si
   if (buffered != nullptr) return buffered;
   const std::uint64_t saved = input->position;
   input->position = position;
-  if (available(input) < count) refill(input);
+  if (available(input) < count) refill(input, count);
   const unsigned char* bytes =
       available(input) >= count ? input->bytes + (position - input->bufferStart) : nullptr;
   input->position = saved;

@@ -8,9 +8,12 @@
 
 namespace orvale {
 
-// The size of the file buffer the program reads fonts through: large enough to hold a typical
-// TrueType font, or all of its tables but the outlines, with one read.
-constexpr std::size_t kFontBufferSize = 131072;
+// The size of the file buffer the program reads fonts through: large enough to hold nearly every
+// Latin font whole, which the first read takes in one go.
+constexpr std::size_t kFontBufferSize = 1024 * 1024;
+// What each later refill reads of a larger font: enough for a table or a run of glyphs, little
+// enough that a reader jumping about a large file does not copy the whole buffer each time.
+constexpr std::size_t kRefillWindow = 64 * 1024;
 
 struct FontInput {
   int fd;                      // the file, or -1 for bytes in memory

@@ -1,5 +1,7 @@
 #include "base/font_job.h"
 
+#include <algorithm>
+
 #include "base/settings.h"
 
 namespace orvale {
@@ -13,21 +15,19 @@ void initJobSettings(FontJob& job) {
 
 void indexCodesByGlyph(FontJob& job) {
   CodesByGlyph& rows = job.codesByGlyph;
-  rows.count = 0;
-  // Codes come in ascending order; each goes after the rows of smaller or equal glyphs.
+  // Each code as one key, glyph before code, sorted: the rows in glyph order, codes ascending.
+  std::uint32_t keys[kCodeCount];
+  int count = 0;
   for (int code = 0; code < charCount && code < kCodeCount; ++code) {
-    if (!isMapped(job, code)) continue;
-    const std::uint16_t glyph = job.glyphIndex[code];
-    int at = rows.count;
-    while (at > 0 && rows.glyph[at - 1] > glyph) {
-      rows.glyph[at] = rows.glyph[at - 1];
-      rows.code[at] = rows.code[at - 1];
-      --at;
-    }
-    rows.glyph[at] = glyph;
-    rows.code[at] = static_cast<std::uint8_t>(code);
-    ++rows.count;
+    if (isMapped(job, code))
+      keys[count++] = (std::uint32_t{job.glyphIndex[code]} << 8) | unsigned(code);
   }
+  std::sort(keys, keys + count);
+  for (int row = 0; row < count; ++row) {
+    rows.glyph[row] = static_cast<std::uint16_t>(keys[row] >> 8);
+    rows.code[row] = static_cast<std::uint8_t>(keys[row] & 0xFF);
+  }
+  rows.count = count;
   for (std::int16_t& first : rows.firstRow) first = -1;
   for (int row = 0; row < rows.count; ++row) {
     const std::uint16_t glyph = rows.glyph[row];

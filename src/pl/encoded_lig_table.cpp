@@ -1,6 +1,7 @@
 #include "pl/encoded_lig_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/console.h"
@@ -37,14 +38,12 @@ struct KernLine {
 };
 
 // One row of bits per left code, one bit per right code.
-using PairBits = std::uint8_t[kCodeCount / 8];
-bool hasPair(const PairBits& row, int right) { return ((row[right / 8] >> (right % 8)) & 1) != 0; }
-void setPair(PairBits& row, int right) {
-  row[right / 8] = static_cast<std::uint8_t>(row[right / 8] | (1u << (right % 8)));
+using PairBits = std::uint64_t[kCodeCount / 64];
+bool hasPair(const PairBits& row, int right) {
+  return ((row[right / 64] >> (right % 64)) & 1) != 0;
 }
-void clearPair(PairBits& row, int right) {
-  row[right / 8] = static_cast<std::uint8_t>(row[right / 8] & ~(1u << (right % 8)));
-}
+void setPair(PairBits& row, int right) { row[right / 64] |= std::uint64_t{1} << (right % 64); }
+void clearPair(PairBits& row, int right) { row[right / 64] &= ~(std::uint64_t{1} << (right % 64)); }
 
 struct Tables {
   LigStep steps[kLigStepMax];  // in the order the rules come
@@ -251,18 +250,23 @@ class KernMatrix final : public KernPairSink {
   const FontJob& job_;
 };
 
-// The kerns that go into the table, in ascending code pairs.
+// The kerns that go into the table, in ascending code pairs: the pairs with a kern, less those
+// with a LIG and those the encoding removes, taken 64 right codes at a time.
 void collectKernLines(const Encoding& encoding) {
   tables.kernLineCount = 0;
   for (int left = 0; left < kCodeCount; ++left) {
-    for (int right = 0; right < kCodeCount; ++right) {
-      if (!hasPair(tables.kerned[left], right) || hasPair(tables.ligated[left], right) ||
-          isKernRemoved(encoding, left, right)) {
-        continue;
+    for (int word = 0; word < kCodeCount / 64; ++word) {
+      std::uint64_t removed = 0;
+      for (int byte = 0; byte < 8; ++byte) {
+        removed |= std::uint64_t{encoding.removedKern[left][word * 8 + byte]} << (8 * byte);
       }
-      tables.kernLines[tables.kernLineCount++] =
-          KernLine{static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right),
-                   tables.kern[left][right]};
+      std::uint64_t bits = tables.kerned[left][word] & ~tables.ligated[left][word] & ~removed;
+      for (; bits != 0; bits &= bits - 1) {
+        const int right = word * 64 + std::countr_zero(bits);
+        tables.kernLines[tables.kernLineCount++] =
+            KernLine{static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right),
+                     tables.kern[left][right]};
+      }
     }
   }
 }
@@ -328,8 +332,41 @@ void groupStepsByLeft() {
   }
 }
 
+// The PL text of kern amounts, kept for the amounts seen last: a font has few distinct amounts
+// and writes each of them many times. A slot for each value of the amount's low 8 bits.
+class AmountTexts {
+ public:
+  void reset(std::uint16_t unitsPerEm) {
+    unitsPerEm_ = unitsPerEm;
+    for (Slot& slot : slots_) slot.length = 0;
+  }
+  std::string_view text(std::int16_t value) {
+    Slot& slot = slots_[static_cast<std::uint16_t>(value) % kSlots];
+    if (slot.length == 0 || slot.value != value) {
+      char text[kRealTextSize];
+      const std::size_t length = realText(value / static_cast<double>(unitsPerEm_), text);
+      std::memcpy(slot.text, text, length);
+      slot.length = static_cast<std::uint8_t>(length);
+      slot.value = value;
+    }
+    return std::string_view(slot.text, slot.length);
+  }
+
+ private:
+  static constexpr int kSlots = 256;
+  struct Slot {
+    std::int16_t value;
+    std::uint8_t length;  // 0: empty
+    char text[16];        // "-32768.0000000" at most: the value over one unit per em
+  };
+  std::uint16_t unitsPerEm_ = 1;
+  Slot slots_[kSlots];
+};
+AmountTexts amounts;
+
 void writeGroups(FontJob& job) {
   PlWriter out(job.output);
+  amounts.reset(job.unitsPerEm);
   int groups = 0;
   int kernLine = 0;
   const auto startGroup = [&]() {
@@ -358,8 +395,7 @@ void writeGroups(FontJob& job) {
     writeSteps(code);
     for (; kernLine < tables.kernLineCount && tables.kernLines[kernLine].left == code; ++kernLine) {
       const KernLine& line = tables.kernLines[kernLine];
-      out.text("  (KRN ").code(line.right).text(" R ");
-      out.real(line.value / static_cast<double>(job.unitsPerEm)).text(")\n");
+      out.text("  (KRN ").code(line.right).text(" R ").text(amounts.text(line.value)).text(")\n");
     }
   }
   if (groups > 0) out.text("  (STOP) )\n");

@@ -62,27 +62,58 @@ void findByOwnNames(FontJob& job, const Encoding& encoding, const TableView& pos
   }
   static StringHit hits[kStringHitMax];
   int hitCount = 0;
-  std::uint32_t at = 34 + 2u * numGlyphs;
+  // The strings at once when the buffer holds them all, as it nearly always does; else one by
+  // one. A string cut by the end of the table ends them.
+  TableView strings;
+  post.part(34 + 2u * numGlyphs, strings);
+  const unsigned char* const all = strings.span(0, strings.length());
+  std::uint32_t at = 0;
   for (std::uint32_t string = 0; string < 65536 - kMacGlyphNameCount && hitCount < kStringHitMax;
        ++string) {
+    const unsigned char* text = nullptr;
     std::uint8_t length = 0;
-    if (!post.u8(at, length)) break;
-    const unsigned char* text = post.span(at + 1, length);
-    if (text == nullptr) break;  // a string cut by the end of the table ends them
-    const int slot = wantedSlot(wanted, encoding, reinterpret_cast<const char*>(text), length);
-    if (slot >= 0)
+    if (all != nullptr) {
+      if (at >= strings.length() || strings.length() - at - 1 < all[at]) break;
+      length = all[at];
+      text = all + at + 1;
+    } else {
+      if (!strings.u8(at, length)) break;
+      text = strings.span(at + 1, length);
+      if (text == nullptr) break;
+    }
+    const char* const name = reinterpret_cast<const char*>(text);
+    const int slot =
+        mayBeWanted(wanted, name, length) ? wantedSlot(wanted, encoding, name, length) : -1;
+    if (slot >= 0) {
       hits[hitCount++] =
           StringHit{static_cast<std::uint16_t>(string), static_cast<std::int16_t>(slot)};
+    }
     at += 1u + length;
   }
-  for (std::uint32_t glyph = 0; glyph < numGlyphs && glyph < job.glyphCount && wanted.open > 0;
-       ++glyph) {
+  // The strings that matched, marked for a quick test per glyph.
+  static std::uint64_t hitStrings[65536 / 64];
+  for (int i = 0; i < hitCount; ++i)
+    hitStrings[hits[i].string / 64] |= std::uint64_t{1} << (hits[i].string % 64);
+  const std::uint32_t glyphs = numGlyphs < job.glyphCount ? numGlyphs : job.glyphCount;
+  const unsigned char* const indexes = post.span(34, 2 * glyphs);
+  for (std::uint32_t glyph = 0; glyph < glyphs && wanted.open > 0; ++glyph) {
     std::uint16_t index = 0;
-    if (!post.u16(34 + 2 * glyph, index)) break;
-    const int slot =
-        index < kMacGlyphNameCount ? standardSlot[index] : findHit(hits, hitCount, index - 258u);
+    if (indexes != nullptr) {
+      index = static_cast<std::uint16_t>((indexes[2 * glyph] << 8) | indexes[2 * glyph + 1]);
+    } else if (!post.u16(34 + 2 * glyph, index)) {
+      break;
+    }
+    int slot = -1;
+    if (index < kMacGlyphNameCount) {
+      slot = standardSlot[index];
+    } else {
+      const std::uint32_t string = index - 258u;
+      if (((hitStrings[string / 64] >> (string % 64)) & 1) != 0)
+        slot = findHit(hits, hitCount, string);
+    }
     if (slot >= 0) takeGlyphForName(job, wanted, slot, static_cast<std::uint16_t>(glyph));
   }
+  for (int i = 0; i < hitCount; ++i) hitStrings[hits[i].string / 64] = 0;
 }
 
 }  // namespace
