@@ -295,8 +295,9 @@ TEST_P(LayoutRun, KerningOfEveryPairAgreesWithHarfBuzz) {
           << hex(left) << " " << hex(right);
       const int harfBuzz =
           shaped.advances[0] - hb_font_get_glyph_h_advance(font_->font(), leftGlyph);
-      const int total = kerning.total[orvale::slotOfGlyph(characters.glyphs, leftGlyph)]
-                                     [orvale::slotOfGlyph(characters.glyphs, rightGlyph)];
+      const int total =
+          orvale::pairTotal(kerning, orvale::slotOfGlyph(characters.glyphs, leftGlyph),
+                            orvale::slotOfGlyph(characters.glyphs, rightGlyph));
       ++compared;
       if (harfBuzz != 0) ++kerned;
       if (harfBuzz == total) {

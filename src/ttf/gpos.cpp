@@ -41,7 +41,29 @@ struct LookupWork {
   std::uint16_t class2[kLayoutGlyphMax];
   std::uint16_t pairSet[kLayoutGlyphMax];  // format 1: offset of the first glyph's PairSet
   std::uint16_t pairCount[kLayoutGlyphMax];
+  // Format 2: the distinct classes of the second glyphs, and their slots class by class: class k
+  // has members[classStart[k]] up to members[classStart[k + 1]].
+  std::uint16_t classes[kLayoutGlyphMax];
+  std::uint16_t classStart[kLayoutGlyphMax + 1];
+  std::uint8_t members[kLayoutGlyphMax];
 };
+
+// The slot of each glyph number plus 1, 0 for the glyphs outside the set: filled for the set at
+// the start of the work and emptied again at its end.
+std::uint16_t slotByGlyph[65536];
+
+void fillSlotsByGlyph(const LayoutGlyphs& glyphs) {
+  for (int slot = 0; slot < glyphs.count; ++slot) {
+    slotByGlyph[glyphs.glyph[slot]] = static_cast<std::uint16_t>(slot + 1);
+  }
+}
+void emptySlotsByGlyph(const LayoutGlyphs& glyphs) {
+  for (int slot = 0; slot < glyphs.count; ++slot) slotByGlyph[glyphs.glyph[slot]] = 0;
+}
+
+// Format 2: the place (+ 1) of each class among the classes of the second glyphs of the set, 0 for
+// the classes none of them has; filled per subtable and emptied again.
+std::uint16_t classIndex[65536];
 
 // The pair subtable being applied and what it adds to.
 struct PairSubtable {
@@ -52,7 +74,25 @@ struct PairSubtable {
   std::uint16_t valueFormat2;
 };
 
-// Decides the pair, adding the value when the subtable has one; false when it was decided.
+// Adds a lookup's value to the pair's total.
+inline void addToPair(GposKerning& kerning, int left, int right, std::int16_t value) {
+  if (value == 0) return;
+  std::uint64_t& word = kerning.kerned[left][right / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (right % 64);
+  std::int32_t& total = kerning.total[left][right];
+  if ((word & bit) == 0) {
+    word |= bit;
+    total = value;
+    ++kerning.pairCount;
+    return;
+  }
+  // Values of later lookups can bring a total back to 0, or away from it.
+  kerning.pairCount -= total != 0 ? 1 : 0;
+  total += value;
+  kerning.pairCount += total != 0 ? 1 : 0;
+}
+
+// Marks the pair decided by the subtable at hand; false when an earlier subtable decided it.
 inline bool decide(LookupWork& work, int left, int right) {
   std::uint64_t& word = work.decided[left][right / 64];
   const std::uint64_t bit = std::uint64_t{1} << (right % 64);
@@ -109,23 +149,14 @@ void applyFormat1(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
   for (int left = 0; left < glyphs.count; ++left) {
     const std::uint32_t count = work.pairCount[left];
     if (count == 0) continue;
+    // The records of a valid PairSet ascend by second glyph, one per glyph, so going through
+    // them all finds what a search for each second glyph finds.
     const RecordArray records = recordArray(view, work.pairSet[left] + 2u, count, recordSize);
-    std::uint32_t low = 0;
-    // Both the records and the glyphs ascend, so each search starts where the last one ended.
-    for (int right = 0; right < glyphs.count && low < count; ++right) {
-      const std::uint16_t glyph = glyphs.glyph[right];
-      std::uint32_t high = count;
-      while (low < high) {
-        const std::uint32_t middle = low + (high - low) / 2;
-        if (records.u16(middle, 0) < glyph) {
-          low = middle + 1;
-        } else {
-          high = middle;
-        }
-      }
-      if (low == count || records.u16(low, 0) != glyph || work.skipped[right]) continue;
+    for (std::uint32_t record = 0; record < count; ++record) {
+      const int right = slotByGlyph[records.u16(record, 0)] - 1;
+      if (right < 0 || work.skipped[right]) continue;
       if (decide(work, left, right) && hasXAdvance) {
-        kerning.total[left][right] += records.s16(low, xAdvance);
+        addToPair(kerning, left, right, records.s16(record, xAdvance));
       }
     }
   }
@@ -172,21 +203,57 @@ void applyFormat2(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
     anyCovered = !work.skipped[left] && work.coverage[left] >= 0;
   }
   if (!anyCovered) return;
-  classesOfSlots(classDef1, glyphs, work.class1);
+  for (int left = 0; left < glyphs.count; ++left) {
+    if (!work.skipped[left] && work.coverage[left] >= 0) {
+      work.class1[left] = classOfGlyph(classDef1, glyphs.glyph[left]);
+    }
+  }
   classesOfSlots(classDef2, glyphs, work.class2);
 
+  // The second glyphs the subtable can decide, grouped by class: a row is then read once per
+  // class, and only the classes with a value touch their glyphs. The glyphs of each class are
+  // counted, the counts summed up to where each class ends, and the glyphs put in from the back,
+  // which leaves classStart[k] where class k starts.
+  std::uint64_t open[kLayoutGlyphMax / 64] = {};
+  int classCount = 0;
+  for (int right = 0; right < glyphs.count; ++right) {
+    const std::uint16_t class2 = work.class2[right];
+    if (work.skipped[right] || class2 >= class2Count) continue;
+    open[right / 64] |= std::uint64_t{1} << (right % 64);
+    if (classIndex[class2] == 0) {
+      work.classes[classCount] = class2;
+      work.classStart[classCount] = 0;
+      classIndex[class2] = static_cast<std::uint16_t>(++classCount);
+    }
+    ++work.classStart[classIndex[class2] - 1];
+  }
+  for (int k = 1; k < classCount; ++k) work.classStart[k] += work.classStart[k - 1];
+  work.classStart[classCount] = classCount > 0 ? work.classStart[classCount - 1] : 0;
+  for (int right = glyphs.count - 1; right >= 0; --right) {
+    if (((open[right / 64] >> (right % 64)) & 1) == 0) continue;
+    const int k = classIndex[work.class2[right]] - 1;
+    work.members[--work.classStart[k]] = static_cast<std::uint8_t>(right);
+  }
+  for (int k = 0; k < classCount; ++k) classIndex[work.classes[k]] = 0;
   const bool hasXAdvance = (pairs.valueFormat1 & kXAdvance) != 0;
   const std::uint32_t xAdvance = xAdvanceField(pairs.valueFormat1);
   const std::uint32_t rowSize = class2Count * recordSize;
   for (int left = 0; left < glyphs.count; ++left) {
     const std::uint16_t class1 = work.class1[left];
     if (work.skipped[left] || work.coverage[left] < 0 || class1 >= class1Count) continue;
+    std::uint64_t fresh[kLayoutGlyphMax / 64];
+    for (int word = 0; word < kLayoutGlyphMax / 64; ++word) {
+      fresh[word] = open[word] & ~work.decided[left][word];
+      work.decided[left][word] |= fresh[word];
+    }
+    if (!hasXAdvance) continue;
     const RecordArray row = recordArray(view, 16 + class1 * rowSize, class2Count, recordSize);
-    for (int right = 0; right < glyphs.count; ++right) {
-      const std::uint16_t class2 = work.class2[right];
-      if (work.skipped[right] || class2 >= class2Count) continue;
-      if (decide(work, left, right) && hasXAdvance) {
-        kerning.total[left][right] += row.s16(class2, xAdvance);
+    for (int k = 0; k < classCount; ++k) {
+      const std::int16_t value = row.s16(work.classes[k], xAdvance);
+      if (value == 0) continue;
+      for (int member = work.classStart[k]; member < work.classStart[k + 1]; ++member) {
+        const int right = work.members[member];
+        if ((fresh[right / 64] >> (right % 64)) & 1) addToPair(kerning, left, right, value);
       }
     }
   }
@@ -236,9 +303,7 @@ void readGposKerning(FontJob& job, TableView gpos, const GlyphClasses& classes,
   kerning.glyphs = glyphs;
   kerning.kernFeature = false;
   kerning.pairCount = 0;
-  for (int left = 0; left < glyphs.count; ++left) {
-    std::memset(kerning.total[left], 0, sizeof kerning.total[left][0] * kLayoutGlyphMax);
-  }
+  std::memset(kerning.kerned, 0, sizeof kerning.kerned);
   if (gpos.length() == 0) return;
   bufferTable(gpos);
   LayoutDamage damage = noDamage(makeTag("GPOS"));
@@ -247,6 +312,7 @@ void readGposKerning(FontJob& job, TableView gpos, const GlyphClasses& classes,
     kerning.kernFeature = choice.featureFound;
     LookupWork work;
     int subtablesLeft = kPairSubtableMax;
+    fillSlotsByGlyph(glyphs);
     for (std::uint32_t index = 0; index < choice.lookupCount; ++index) {
       const auto lookupIndex = static_cast<std::uint16_t>(index);
       if (!isChosen(choice, lookupIndex)) continue;
@@ -255,11 +321,7 @@ void readGposKerning(FontJob& job, TableView gpos, const GlyphClasses& classes,
       if (lookup.type != kPairAdjustment) continue;
       applyPairLookup(job, lookup, classes, kerning, damage, work, subtablesLeft);
     }
-  }
-  for (int left = 0; left < glyphs.count; ++left) {
-    for (int right = 0; right < glyphs.count; ++right) {
-      if (kerning.total[left][right] != 0) ++kerning.pairCount;
-    }
+    emptySlotsByGlyph(glyphs);
   }
   infoComment(job, kCommentLevel, "Kerning pairs: %d", kerning.pairCount);
   warnIfDamaged(job, damage);
@@ -268,11 +330,14 @@ void readGposKerning(FontJob& job, TableView gpos, const GlyphClasses& classes,
 void GposKernPairs::readPairs(KernPairSink& sink) {
   const LayoutGlyphs& glyphs = kerning_.glyphs;
   for (int left = 0; left < glyphs.count; ++left) {
-    for (int right = 0; right < glyphs.count; ++right) {
-      const std::int32_t total = kerning_.total[left][right];
-      if (total == 0) continue;
-      if (!sink.take(KernPair{glyphs.glyph[left], glyphs.glyph[right], clampedTotal(total)})) {
-        return;
+    for (int word = 0; word < kLayoutGlyphMax / 64; ++word) {
+      // The kerned pairs of the row, in ascending order of the right slot.
+      for (std::uint64_t bits = kerning_.kerned[left][word]; bits != 0; bits &= bits - 1) {
+        const int right = word * 64 + std::countr_zero(bits);
+        const std::int32_t total = kerning_.total[left][right];
+        if (total == 0) continue;
+        const KernPair pair{glyphs.glyph[left], glyphs.glyph[right], clampedTotal(total)};
+        if (!sink.take(pair)) return;
       }
     }
   }

@@ -13,16 +13,23 @@
 namespace orvale {
 
 // The pair kerning among the glyphs of a set, by left and right slot. The record is large
-// (256 KiB); the caller keeps it in static storage.
+// (about 264 KiB); the caller keeps it in static storage.
 struct GposKerning {
   LayoutGlyphs glyphs;
-  // The sum of the first glyph's XAdvance over the lookups that apply to the pair.
+  // The pairs that some lookup gave a nonzero value, and for those the sum of the first glyph's
+  // XAdvance over the lookups that apply to the pair; read through pairTotal.
+  std::uint64_t kerned[kLayoutGlyphMax][kLayoutGlyphMax / 64];
   std::int32_t total[kLayoutGlyphMax][kLayoutGlyphMax];
   // GPOS is the kerning source: the default LangSys of the chosen script has a `kern' feature
   // with at least one lookup. The caller then leaves the kern table alone.
   bool kernFeature;
   int pairCount;  // pairs with a nonzero total
 };
+
+inline std::int32_t pairTotal(const GposKerning& kerning, int left, int right) {
+  const bool kerned = ((kerning.kerned[left][right / 64] >> (right % 64)) & 1) != 0;
+  return kerned ? kerning.total[left][right] : 0;
+}
 
 // Works out the kerning of every ordered pair of the glyphs from the GPOS table (the view may be
 // empty); classes come from GDEF. Under -i it says the script, the lookups read, each damaged

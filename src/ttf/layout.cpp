@@ -23,14 +23,23 @@ constexpr std::uint32_t kRangeStart = 0;
 constexpr std::uint32_t kRangeEnd = 2;
 constexpr std::uint32_t kRangeValue = 4;
 
-// The first position from low on whose glyph is not below the one sought, in a sorted array of
-// glyphs (format 1) or of ranges by end glyph (format 2).
-std::uint32_t firstGlyphNotBelow(const RecordArray& glyphs, std::uint32_t low, std::uint32_t count,
-                                 std::uint16_t glyph) {
-  std::uint32_t high = count;
+// The first record from low on whose field is not below the glyph, in records that ascend by
+// that field (the glyphs of format 1, the end glyphs of the ranges of format 2). The glyphs of a
+// set are sought in ascending order, each from where the last one was found, so the search
+// gallops: it doubles its step from low until it passes the glyph, then halves the last step.
+std::uint32_t firstNotBelow(const RecordArray& records, std::uint32_t field, std::uint32_t low,
+                            std::uint32_t count, std::uint16_t glyph) {
+  std::uint32_t high = low;
+  std::uint32_t step = 1;
+  while (high < count && records.u16(high, field) < glyph) {
+    low = high + 1;
+    high += step;
+    step *= 2;
+  }
+  if (high > count) high = count;
   while (low < high) {
     const std::uint32_t middle = low + (high - low) / 2;
-    if (glyphs.u16(middle, 0) < glyph) {
+    if (records.u16(middle, field) < glyph) {
       low = middle + 1;
     } else {
       high = middle;
@@ -39,24 +48,53 @@ std::uint32_t firstGlyphNotBelow(const RecordArray& glyphs, std::uint32_t low, s
   return low;
 }
 
-std::uint32_t firstRangeNotBelow(const RecordArray& ranges, std::uint32_t low, std::uint32_t count,
-                                 std::uint16_t glyph) {
-  std::uint32_t high = count;
+// The same search in the glyphs of the set: the first slot from low on whose glyph is not below
+// the one sought.
+int firstSlotNotBelow(const LayoutGlyphs& glyphs, int low, std::uint16_t glyph) {
+  int high = low;
+  int step = 1;
+  while (high < glyphs.count && glyphs.glyph[high] < glyph) {
+    low = high + 1;
+    high += step;
+    step *= 2;
+  }
+  if (high > glyphs.count) high = glyphs.count;
   while (low < high) {
-    const std::uint32_t middle = low + (high - low) / 2;
-    if (ranges.u16(middle, kRangeEnd) < glyph) {
+    const int middle = low + (high - low) / 2;
+    if (glyphs.glyph[middle] < glyph) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
   return low;
+}
+
+// Finds the value of every glyph of the set in ranges ascending by glyph (Coverage and ClassDef
+// format 2): value(slot, range) is called for each glyph inside a range. Both lists ascend, so
+// each side skips ahead over the other's gaps.
+template <typename Found>
+void rangesOfSlots(const RecordArray& ranges, std::uint32_t count, const LayoutGlyphs& glyphs,
+                   Found found) {
+  std::uint32_t at = 0;
+  int slot = 0;
+  while (slot < glyphs.count && at < count) {
+    const std::uint16_t glyph = glyphs.glyph[slot];
+    const std::uint16_t start = ranges.u16(at, kRangeStart);
+    if (glyph > ranges.u16(at, kRangeEnd)) {
+      at = firstNotBelow(ranges, kRangeEnd, at, count, glyph);
+    } else if (glyph < start) {
+      slot = firstSlotNotBelow(glyphs, slot, start);
+    } else {
+      found(slot, at, static_cast<std::uint16_t>(glyph - start));
+      ++slot;
+    }
+  }
 }
 
 }  // namespace
 
-// --- the glyphs
-// -----------------------------------------------------------------------------------
+// --- the glyphs ----------------------------------------------------------------------------------
 
 bool addLayoutGlyph(LayoutGlyphs& glyphs, std::uint16_t glyph) {
   int at = 0;
@@ -93,8 +131,7 @@ int slotOfGlyph(const LayoutGlyphs& glyphs, std::uint16_t glyph) {
   return low < glyphs.count && glyphs.glyph[low] == glyph ? low : -1;
 }
 
-// --- damaged parts
-// --------------------------------------------------------------------------------
+// --- damaged parts -------------------------------------------------------------------------------
 
 void skipDamaged(FontJob& job, LayoutDamage& damage, const char* format, ...) {
   ++damage.skipped;
@@ -116,8 +153,7 @@ void warnIfDamaged(const FontJob& job, const LayoutDamage& damage) {
 
 void bufferTable(TableView table) { table.span(0, table.length()); }
 
-// --- Coverage
-// -------------------------------------------------------------------------------------
+// --- Coverage ------------------------------------------------------------------------------------
 
 // Coverage table
 //   format 1:  0 uint16 format = 1, 2 uint16 glyphCount, 4 uint16 glyphArray[glyphCount]
@@ -140,12 +176,12 @@ bool readCoverage(TableView parent, std::uint32_t offset, Coverage& coverage) {
 int coverageIndex(const Coverage& coverage, std::uint16_t glyph) {
   if (coverage.format == 1) {
     const RecordArray glyphs = recordArray(coverage.view, 4, coverage.count, 2);
-    const std::uint32_t at = firstGlyphNotBelow(glyphs, 0, coverage.count, glyph);
+    const std::uint32_t at = firstNotBelow(glyphs, 0, 0, coverage.count, glyph);
     return at < coverage.count && glyphs.u16(at, 0) == glyph ? static_cast<int>(at) : -1;
   }
   if (coverage.format == 2) {
     const RecordArray ranges = recordArray(coverage.view, 4, coverage.count, kRangeSize);
-    const std::uint32_t at = firstRangeNotBelow(ranges, 0, coverage.count, glyph);
+    const std::uint32_t at = firstNotBelow(ranges, kRangeEnd, 0, coverage.count, glyph);
     if (at == coverage.count) return -1;
     const std::uint16_t start = ranges.u16(at, kRangeStart);
     if (glyph < start) return -1;
@@ -156,30 +192,33 @@ int coverageIndex(const Coverage& coverage, std::uint16_t glyph) {
 
 void coverageOfSlots(const Coverage& coverage, const LayoutGlyphs& glyphs, int* index) {
   for (int slot = 0; slot < glyphs.count; ++slot) index[slot] = -1;
-  // The glyphs of the set ascend, so each search starts where the one before ended.
-  std::uint32_t low = 0;
   if (coverage.format == 1) {
+    // Both the covered glyphs and the glyphs of the set ascend: each side skips ahead over the
+    // other's gaps.
     const RecordArray array = recordArray(coverage.view, 4, coverage.count, 2);
-    for (int slot = 0; slot < glyphs.count && low < coverage.count; ++slot) {
-      low = firstGlyphNotBelow(array, low, coverage.count, glyphs.glyph[slot]);
-      if (low < coverage.count && array.u16(low, 0) == glyphs.glyph[slot]) {
-        index[slot] = static_cast<int>(low);
+    std::uint32_t at = 0;
+    int slot = 0;
+    while (slot < glyphs.count && at < coverage.count) {
+      const std::uint16_t covered = array.u16(at, 0);
+      const std::uint16_t glyph = glyphs.glyph[slot];
+      if (covered < glyph) {
+        at = firstNotBelow(array, 0, at, coverage.count, glyph);
+      } else if (glyph < covered) {
+        slot = firstSlotNotBelow(glyphs, slot, covered);
+      } else {
+        index[slot++] = static_cast<int>(at++);
       }
     }
   } else if (coverage.format == 2) {
     const RecordArray ranges = recordArray(coverage.view, 4, coverage.count, kRangeSize);
-    for (int slot = 0; slot < glyphs.count && low < coverage.count; ++slot) {
-      const std::uint16_t glyph = glyphs.glyph[slot];
-      low = firstRangeNotBelow(ranges, low, coverage.count, glyph);
-      if (low == coverage.count) break;
-      const std::uint16_t start = ranges.u16(low, kRangeStart);
-      if (glyph >= start) index[slot] = ranges.u16(low, kRangeValue) + (glyph - start);
-    }
+    rangesOfSlots(ranges, coverage.count, glyphs,
+                  [&](int slot, std::uint32_t range, std::uint16_t past) {
+                    index[slot] = ranges.u16(range, kRangeValue) + past;
+                  });
   }
 }
 
-// --- ClassDef
-// -------------------------------------------------------------------------------------
+// --- ClassDef ------------------------------------------------------------------------------------
 
 // ClassDef table; a glyph it does not list has class 0.
 //   format 1:  0 uint16 format = 1, 2 uint16 startGlyphID, 4 uint16 glyphCount,
@@ -217,7 +256,7 @@ std::uint16_t classOfGlyph(const ClassDef& classDef, std::uint16_t glyph) {
   }
   if (classDef.format == 2) {
     const RecordArray ranges = recordArray(classDef.view, 4, classDef.count, kRangeSize);
-    const std::uint32_t at = firstRangeNotBelow(ranges, 0, classDef.count, glyph);
+    const std::uint32_t at = firstNotBelow(ranges, kRangeEnd, 0, classDef.count, glyph);
     if (at == classDef.count || glyph < ranges.u16(at, kRangeStart)) return 0;
     return ranges.u16(at, kRangeValue);
   }
@@ -236,20 +275,14 @@ void classesOfSlots(const ClassDef& classDef, const LayoutGlyphs& glyphs, std::u
     }
   } else if (classDef.format == 2) {
     const RecordArray ranges = recordArray(classDef.view, 4, classDef.count, kRangeSize);
-    std::uint32_t low = 0;
-    for (int slot = 0; slot < glyphs.count; ++slot) {
-      const std::uint16_t glyph = glyphs.glyph[slot];
-      low = firstRangeNotBelow(ranges, low, classDef.count, glyph);
-      if (low == classDef.count) break;
-      if (glyph >= ranges.u16(low, kRangeStart)) {
-        classes[slot] = ranges.u16(low, kRangeValue);
-      }
-    }
+    rangesOfSlots(ranges, classDef.count, glyphs,
+                  [&](int slot, std::uint32_t range, std::uint16_t) {
+                    classes[slot] = ranges.u16(range, kRangeValue);
+                  });
   }
 }
 
-// --- script, features and lookups
-// -----------------------------------------------------------------
+// --- script, features and lookups ----------------------------------------------------------------
 
 namespace {
 

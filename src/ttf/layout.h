@@ -11,8 +11,7 @@
 
 namespace orvale {
 
-// --- the glyphs
-// -----------------------------------------------------------------------------------
+// --- the glyphs ----------------------------------------------------------------------------------
 
 // At most 256 glyphs have codes, so pairs among them fit a 256 by 256 matrix.
 constexpr int kLayoutGlyphMax = 256;
@@ -32,8 +31,7 @@ void codedGlyphs(const FontJob& job, LayoutGlyphs& glyphs);
 // The slot of the glyph, or -1 when it is not in the set.
 int slotOfGlyph(const LayoutGlyphs& glyphs, std::uint16_t glyph);
 
-// --- damaged parts
-// --------------------------------------------------------------------------------
+// --- damaged parts -------------------------------------------------------------------------------
 
 struct LayoutDamage {
   Tag table;
@@ -51,8 +49,7 @@ void warnIfDamaged(const FontJob& job, const LayoutDamage& damage);
 // taken while the table is worked through need no further refills.
 void bufferTable(TableView table);
 
-// --- arrays of records
-// -----------------------------------------------------------------------------
+// --- arrays of records ---------------------------------------------------------------------------
 
 // Records of one size in a table, taken from the input's buffer when it holds them all, else read
 // field by field through the view. The pointer into the buffer is good until the next read of the
@@ -82,8 +79,7 @@ inline RecordArray recordArray(TableView view, std::uint32_t offset, std::uint32
   return RecordArray{view.span(offset, count * size), view, offset, size};
 }
 
-// --- Coverage and ClassDef
-// ------------------------------------------------------------------------
+// --- Coverage and ClassDef -----------------------------------------------------------------------
 
 struct Coverage {
   TableView view;
@@ -113,8 +109,7 @@ std::uint16_t classOfGlyph(const ClassDef& classDef, std::uint16_t glyph);
 // The class of every glyph of the set into classes[slot].
 void classesOfSlots(const ClassDef& classDef, const LayoutGlyphs& glyphs, std::uint16_t* classes);
 
-// --- lookups
-// --------------------------------------------------------------------------------------
+// --- lookups -------------------------------------------------------------------------------------
 
 // LookupFlag bits. Bit 1 (RightToLeft) concerns cursive attachment only.
 constexpr std::uint16_t kIgnoreBaseGlyphs = 0x0002;
