@@ -532,13 +532,8 @@ bool readLookup(FontJob& job, const LookupChoice& choice, std::uint16_t index,
       return false;
     }
   }
-  if (lookup.extension) {
-    infoComment(job, kCommentLevel, "Lookup %u: type %u (extension), flag 0x%04X, %u subtables",
-                index, lookup.type, flag, count);
-  } else {
-    infoComment(job, kCommentLevel, "Lookup %u: type %u, flag 0x%04X, %u subtables", index, type,
-                flag, count);
-  }
+  infoComment(job, kCommentLevel, "Lookup %u: lookupType %u%s, lookupFlag 0x%04X, subTableCount %u",
+              index, lookup.type, lookup.extension ? " (extension)" : "", flag, count);
   return true;
 }
 
