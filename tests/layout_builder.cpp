@@ -134,7 +134,7 @@ Bytes pairPos2(const PairClasses& classes) {
 
 // --- GSUB ligature substitution ------------------------------------------------------------------
 
-Bytes ligatureSubst(const std::vector<Ligature>& ligatures) {
+Bytes ligatureSubst(const std::vector<Ligature>& ligatures, bool rangeCoverage) {
   std::vector<std::uint16_t> firsts;
   std::vector<std::vector<const Ligature*>> sets;
   for (const Ligature& ligature : ligatures) {
@@ -151,7 +151,19 @@ Bytes ligatureSubst(const std::vector<Ligature>& ligatures) {
   const std::size_t setOffsets = here(w);
   w.zeros(2 * sets.size());
   pointHere(w, 2, 0);
-  w.raw(coverage1(firsts));
+  if (rangeCoverage) {
+    std::vector<GlyphRange> ranges;
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+      if (!ranges.empty() && ranges.back().end + 1 == firsts[i]) {
+        ranges.back().end = firsts[i];
+      } else {
+        ranges.push_back({firsts[i], firsts[i], static_cast<std::uint16_t>(i)});
+      }
+    }
+    w.raw(coverage2(ranges));
+  } else {
+    w.raw(coverage1(firsts));
+  }
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const std::size_t set = here(w);
     pointHere(w, setOffsets + 2 * i, 0);
@@ -420,8 +432,9 @@ ModuleRun runOnce(Table which, Input inputKind, const Tables& tables,
 }
 
 ModuleRun runBoth(Table which, const Tables& tables, const std::vector<std::uint16_t>& glyphs,
-                  int infoLevel) {
+                  int infoLevel, bool bothInputs = true) {
   const ModuleRun memory = runOnce(which, Input::kMemory, tables, glyphs, infoLevel);
+  if (!bothInputs) return memory;
   const ModuleRun small = runOnce(which, Input::kSmallBuffer, tables, glyphs, infoLevel);
   EXPECT_EQ(memory.pairs, small.pairs) << "a small input buffer changes the pairs";
   EXPECT_EQ(memory.order, small.order);
@@ -437,8 +450,9 @@ ModuleRun runGpos(const Tables& tables, const std::vector<std::uint16_t>& glyphs
   return runBoth(Table::kGpos, tables, glyphs, infoLevel);
 }
 
-ModuleRun runGsub(const Tables& tables, const std::vector<std::uint16_t>& glyphs, int infoLevel) {
-  return runBoth(Table::kGsub, tables, glyphs, infoLevel);
+ModuleRun runGsub(const Tables& tables, const std::vector<std::uint16_t>& glyphs, int infoLevel,
+                  bool bothInputs) {
+  return runBoth(Table::kGsub, tables, glyphs, infoLevel, bothInputs);
 }
 
 int linesWith(const std::string& text, const std::string& part) {

@@ -90,8 +90,9 @@ struct Ligature {
   std::uint16_t glyph;
 };
 // LigatureSubstFormat1: one LigatureSet per first component, in the order the first components
-// first appear (give them ascending), each with its ligatures in the order given.
-Bytes ligatureSubst(const std::vector<Ligature>& ligatures);
+// first appear (give them ascending), each with its ligatures in the order given; the coverage
+// is of format 1, or of format 2 with one range per run of consecutive first components.
+Bytes ligatureSubst(const std::vector<Ligature>& ligatures, bool rangeCoverage = false);
 
 // --- GSUB and GPOS -------------------------------------------------------------------------------
 
@@ -183,8 +184,9 @@ struct Tables {
 // same pairs, rules and text (checked here), and the first is returned.
 ModuleRun runGpos(const Tables& tables, const std::vector<std::uint16_t>& glyphs,
                   int infoLevel = 0);
-ModuleRun runGsub(const Tables& tables, const std::vector<std::uint16_t>& glyphs,
-                  int infoLevel = 0);
+// bothInputs false: the memory input only, for tables that ask for millions of reads.
+ModuleRun runGsub(const Tables& tables, const std::vector<std::uint16_t>& glyphs, int infoLevel = 0,
+                  bool bothInputs = true);
 
 // The number of lines of the text that contain the part.
 int linesWith(const std::string& text, const std::string& part);

@@ -15,7 +15,7 @@ constexpr int kCommentLevel = 1;
 
 // The pair subtables read per table at most; a font past that is cut short with a message, so
 // that a table whose lookups point at the same subtables over and over cannot hold the run.
-constexpr int kPairSubtableMax = 4096;
+constexpr int kPairSubtableMax = 1024;
 
 // ValueFormat bits ahead of XAdvance in a ValueRecord.
 constexpr std::uint16_t kXPlacement = 0x0001;

@@ -86,10 +86,9 @@ bool ligatureSet(const LigatureSubtable& subtable, int index, TableView& set,
 // Checks every LigatureSet and Ligature before the subtable is used; false when one does not fit
 // (or the visits ran out).
 bool checkLigatureSubst(GsubWork& work, TableView view, LigatureSubtable& subtable) {
-  std::uint16_t format = 0;
   std::uint16_t coverageOffset = 0;
-  if (!view.u16(0, format) || format != 1 || !view.u16(2, coverageOffset) ||
-      !view.u16(4, subtable.setCount) || !view.holds(6, 2u * subtable.setCount) ||
+  if (!view.u16(2, coverageOffset) || !view.u16(4, subtable.setCount) ||
+      !view.holds(6, 2u * subtable.setCount) ||
       !readCoverage(view, coverageOffset, subtable.coverage)) {
     return false;
   }
@@ -248,6 +247,13 @@ void collectSubtables(GsubWork& work, const LookupChoice& choice) {
       }
       LigatureSubtable& subtable = work.subtables[work.subtableCount];
       subtable.flags = lookup.flags;
+      std::uint16_t format = 0;
+      view.u16(0, format);
+      if (format != 1) {
+        skipDamaged(job, work.damage, "lookup %u, subtable %u has format %u", lookupIndex, i,
+                    format);
+        continue;
+      }
       if (!checkLigatureSubst(work, view, subtable)) {
         if (work.stepsLeft <= 0) return;
         skipDamaged(job, work.damage, "lookup %u, subtable %u does not fit the table", lookupIndex,
