@@ -86,7 +86,7 @@ Bytes valueRecord(std::uint16_t format, const Value& value) {
 }
 
 Bytes pairPos1(const std::vector<PairSet>& sets, std::uint16_t valueFormat1,
-               std::uint16_t valueFormat2) {
+               std::uint16_t valueFormat2, bool rangeCoverage) {
   std::vector<std::uint16_t> firsts;
   for (const PairSet& set : sets) firsts.push_back(set.first);
   Writer w;
@@ -94,7 +94,7 @@ Bytes pairPos1(const std::vector<PairSet>& sets, std::uint16_t valueFormat1,
   const std::size_t offsets = here(w);
   w.zeros(2 * sets.size());
   pointHere(w, 2, 0);
-  w.raw(coverage1(firsts));
+  w.raw(coverageOf(firsts, rangeCoverage));
   for (std::size_t i = 0; i < sets.size(); ++i) {
     pointHere(w, offsets + 2 * i, 0);
     w.u16(static_cast<unsigned>(sets[i].pairs.size()));
@@ -151,19 +151,7 @@ Bytes ligatureSubst(const std::vector<Ligature>& ligatures, bool rangeCoverage) 
   const std::size_t setOffsets = here(w);
   w.zeros(2 * sets.size());
   pointHere(w, 2, 0);
-  if (rangeCoverage) {
-    std::vector<GlyphRange> ranges;
-    for (std::size_t i = 0; i < firsts.size(); ++i) {
-      if (!ranges.empty() && ranges.back().end + 1 == firsts[i]) {
-        ranges.back().end = firsts[i];
-      } else {
-        ranges.push_back({firsts[i], firsts[i], static_cast<std::uint16_t>(i)});
-      }
-    }
-    w.raw(coverage2(ranges));
-  } else {
-    w.raw(coverage1(firsts));
-  }
+  w.raw(coverageOf(firsts, rangeCoverage));
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const std::size_t set = here(w);
     pointHere(w, setOffsets + 2 * i, 0);
@@ -178,6 +166,19 @@ Bytes ligatureSubst(const std::vector<Ligature>& ligatures, bool rangeCoverage) 
     }
   }
   return w.bytes;
+}
+
+Bytes coverageOf(const std::vector<std::uint16_t>& glyphs, bool ranges) {
+  if (!ranges) return coverage1(glyphs);
+  std::vector<GlyphRange> list;
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (!list.empty() && list.back().end + 1 == glyphs[i]) {
+      list.back().end = glyphs[i];
+    } else {
+      list.push_back({glyphs[i], glyphs[i], static_cast<std::uint16_t>(i)});
+    }
+  }
+  return coverage2(list);
 }
 
 // --- GSUB and GPOS -------------------------------------------------------------------------------

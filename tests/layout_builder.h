@@ -67,9 +67,10 @@ struct PairSet {
   std::uint16_t first;
   std::vector<Pair> pairs;
 };
-// PairPosFormat1 with a format-1 coverage of the first glyphs in the order given.
+// PairPosFormat1 with a coverage of the first glyphs in the order given: of format 1, or of
+// format 2 with one range per run of consecutive glyphs.
 Bytes pairPos1(const std::vector<PairSet>& sets, std::uint16_t valueFormat1 = kXAdvance,
-               std::uint16_t valueFormat2 = 0);
+               std::uint16_t valueFormat2 = 0, bool rangeCoverage = false);
 
 struct PairClasses {
   Bytes coverage;
@@ -93,6 +94,10 @@ struct Ligature {
 // first appear (give them ascending), each with its ligatures in the order given; the coverage
 // is of format 1, or of format 2 with one range per run of consecutive first components.
 Bytes ligatureSubst(const std::vector<Ligature>& ligatures, bool rangeCoverage = false);
+
+// The coverage of the glyphs (ascending), of format 1 or of format 2 with one range per run of
+// consecutive glyphs.
+Bytes coverageOf(const std::vector<std::uint16_t>& glyphs, bool ranges);
 
 // --- GSUB and GPOS -------------------------------------------------------------------------------
 

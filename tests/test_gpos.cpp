@@ -60,6 +60,25 @@ TEST(GposPairs, Format1GivesTheFirstGlyphsXAdvanceForPairsOfTheSet) {
   EXPECT_EQ(run.console, "");
 }
 
+TEST(GposPairs, Format1FindsThePairSetByTheCoverageIndexOfEitherFormat) {
+  // B, C and D in one range, A alone: the index of a glyph inside a range counts from the range's
+  // start. A PairSet offset of 0 is an empty PairSet.
+  const std::vector<PairSet> sets = {{A, {{B, advance(-1)}}},
+                                     {B, {{C, advance(-2)}}},
+                                     {C, {{D, advance(-3)}}},
+                                     {D, {{A, advance(-4)}}}};
+  const Pairs all = {{{A, B}, -1}, {{B, C}, -2}, {{C, D}, -3}, {{D, A}, -4}};
+  const std::vector<std::uint16_t> glyphs = {A, B, C, D, 9};
+  EXPECT_EQ(kern(kernTable({pairPos1(sets)}), glyphs).pairs, all);
+  const Bytes ranges = pairPos1({{9, {}}, sets[1], sets[2], sets[3]}, kXAdvance, 0, true);
+  EXPECT_EQ(kern(kernTable({ranges}), glyphs).pairs,
+            (Pairs{{{B, C}, -2}, {{C, D}, -3}, {{D, A}, -4}}));
+  Bytes emptySet = pairPos1(sets);
+  putU16(emptySet, 10 + 2 * 1, 0);  // B's PairSet
+  EXPECT_EQ(kern(kernTable({emptySet, pairPos1({{B, {{C, advance(-9)}}}})})).pairs,
+            (Pairs{{{A, B}, -1}, {{B, C}, -9}, {{C, D}, -3}, {{D, A}, -4}}));
+}
+
 TEST(GposPairs, Format2GivesTheValueOfTheClassesWithCoverageFormat2AndClass0) {
   // A's row gives 7 to class 0 of the second glyphs, which holds A and B (not in ClassDef2).
   PairClasses classes = classesAbCd({{}, {advance(7), {}, {}}, {{}, advance(-40), advance(-45)}});
@@ -153,6 +172,10 @@ TEST(GposPairs, TheFirstSubtableThatAppliesDecidesThePair) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(kern(kernTable({c.first, later})).pairs, c.expected);
   }
+  // A format-2 subtable after one that decided some of its pairs fills in only the others.
+  const Bytes classes = pairPos2(classesAbCd({{}, {{}, advance(-30), advance(-31)}}));
+  EXPECT_EQ(kern(kernTable({pairPos1({{A, {{C, advance(-20)}}}}), classes})).pairs,
+            (Pairs{{{A, C}, -20}, {{A, D}, -31}}));
 }
 
 // --- lookups -------------------------------------------------------------------------------------
@@ -262,7 +285,7 @@ TEST(GposFlags, GlyphsTheLookupFlagsSkipTakeNoKernOnEitherSide) {
       {"MarkAttachmentType 3", 0x0300, 0, {M, N}},
       {"mark filtering set 0", 0x0010, 0, {N}},
       {"mark filtering set 1", 0x0010, 1, {M}},
-      {"a mark filtering set the font lacks", 0x0010, 5, {M, N}},
+      {"a mark filtering set the font lacks", 0x0010, 2, {M, N}},
       {"the filtering set decides before the attachment type", 0x0110, 1, {M}},
       {"IgnoreMarks before the filtering set", 0x0018, 0, {M, N}},
   };

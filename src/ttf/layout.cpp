@@ -357,10 +357,7 @@ bool chooseFeatureLookups(FontJob& job, TableView featureList, std::uint16_t fea
       continue;
     }
     any = true;
-    if (!isChosen(choice, lookup)) {
-      choice.chosen[lookup / 64] |= std::uint64_t{1} << (lookup % 64);
-      ++choice.chosenCount;
-    }
+    choice.chosen[lookup / 64] |= std::uint64_t{1} << (lookup % 64);
   }
   return any;
 }
@@ -388,7 +385,6 @@ bool chooseLookups(FontJob& job, TableView table, Tag feature, LayoutDamage& dam
   choice.featureFound = false;
   choice.lookupList = TableView();
   choice.lookupCount = 0;
-  choice.chosenCount = 0;
 
   std::uint16_t major = 0;
   std::uint16_t scriptOffset = 0;

@@ -142,7 +142,6 @@ struct LookupChoice {
   bool featureFound;  // the default LangSys has the feature, with at least one lookup
   TableView lookupList;
   std::uint16_t lookupCount;
-  std::uint16_t chosenCount;
   std::uint64_t chosen[65536 / 64];  // one bit per lookup index
 };
 
