@@ -72,6 +72,9 @@ class LoadedFont {
                            nullptr);
     face_ = hb_face_create(blob_, 0);
     font_ = hb_font_create(face_);
+    // Positions in font units, so that a kern compares with the table's values as they are.
+    const int upem = static_cast<int>(hb_face_get_upem(face_));
+    hb_font_set_scale(font_, upem, upem);
   }
   ~LoadedFont() {
     hb_font_destroy(font_);

@@ -65,7 +65,7 @@ void emptySlotsByGlyph(const LayoutGlyphs& glyphs) {
 // the classes none of them has; filled per subtable and emptied again.
 std::uint16_t classIndex[65536];
 
-// The pair subtable being applied and what it adds to.
+// The pair subtable being applied: its view, its place for the messages, its value formats.
 struct PairSubtable {
   TableView view;
   std::uint16_t lookup;

@@ -1,7 +1,5 @@
 #include "ttf/gsub.h"
 
-#include <cstring>
-
 #include "base/console.h"
 #include "pl/comments.h"
 
@@ -35,12 +33,16 @@ struct GsubWork {
   LigatureSubtable* subtables;
   int subtableCount;
   long stepsLeft;
+  bool outOfSteps;                                             // a visit was refused
   std::uint64_t ruled[kLayoutGlyphMax][kLayoutGlyphMax / 64];  // (first, second) has a rule
 };
 
 // Counts one visit; false once the visits are used up.
 bool step(GsubWork& work) {
-  if (work.stepsLeft <= 0) return false;
+  if (work.stepsLeft == 0) {
+    work.outOfSteps = true;
+    return false;
+  }
   --work.stepsLeft;
   return true;
 }
@@ -59,12 +61,13 @@ struct Ligature {
   }
 };
 
-// Reads ligature j of the LigatureSet; false when it does not fit.
+// Reads ligature j of the LigatureSet; false when it does not fit (an offset of 0 points at no
+// ligature).
 // LigatureSet: 0 uint16 ligatureCount, 2 Offset16 ligatureOffsets[ligatureCount] (from the set)
 bool readLigature(TableView set, std::uint16_t j, Ligature& ligature) {
   std::uint16_t offset = 0;
   set.u16(2 + 2u * j, offset);
-  if (!set.part(offset, ligature.view) || !ligature.view.u16(0, ligature.glyph) ||
+  if (offset == 0 || !set.part(offset, ligature.view) || !ligature.view.u16(0, ligature.glyph) ||
       !ligature.view.u16(2, ligature.componentCount)) {
     return false;
   }
@@ -255,7 +258,7 @@ void collectSubtables(GsubWork& work, const LookupChoice& choice) {
         continue;
       }
       if (!checkLigatureSubst(work, view, subtable)) {
-        if (work.stepsLeft <= 0) return;
+        if (work.outOfSteps) return;
         skipDamaged(job, work.damage, "lookup %u, subtable %u does not fit the table", lookupIndex,
                     i);
         continue;
@@ -276,15 +279,15 @@ void readGsubLigatures(FontJob& job, TableView gsub, const GlyphClasses& classes
   static LigatureSubtable subtables[kLigatureSubtableMax];
   static GsubWork work;
   work = GsubWork{&job,      &classes, &glyphs,          &rules, noDamage(makeTag("GSUB")),
-                  subtables, 0,        kLigatureStepMax, {}};
+                  subtables, 0,        kLigatureStepMax, false,  {}};
   static LookupChoice choice;
   if (chooseLookups(job, gsub, makeTag("liga"), work.damage, choice)) {
     collectSubtables(work, choice);
-    for (int s = 0; s < work.subtableCount && work.stepsLeft > 0; ++s) {
+    for (int s = 0; s < work.subtableCount && !work.outOfSteps; ++s) {
       if (!takeSubtable(work, subtables[s])) break;
     }
   }
-  if (work.stepsLeft <= 0) {
+  if (work.outOfSteps) {
     reportFault(job,
                 "The `GSUB' table asks for over %ld ligature visits; the rest were not read.\n",
                 kLigatureStepMax);

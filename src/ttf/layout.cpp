@@ -70,9 +70,9 @@ int firstSlotNotBelow(const LayoutGlyphs& glyphs, int low, std::uint16_t glyph) 
   return low;
 }
 
-// Finds the value of every glyph of the set in ranges ascending by glyph (Coverage and ClassDef
-// format 2): value(slot, range) is called for each glyph inside a range. Both lists ascend, so
-// each side skips ahead over the other's gaps.
+// Finds the glyphs of the set in ranges ascending by glyph (Coverage and ClassDef format 2):
+// found(slot, range, glyph - start) is called for each glyph inside a range. Both lists ascend,
+// so each side skips ahead over the other's gaps.
 template <typename Found>
 void rangesOfSlots(const RecordArray& ranges, std::uint32_t count, const LayoutGlyphs& glyphs,
                    Found found) {

@@ -151,7 +151,7 @@ inline bool isChosen(const LookupChoice& choice, std::uint16_t index) {
 
 // Reads the table's header, script, feature and lookup lists and marks the lookups of the
 // feature (the LangSys's first feature of that tag) and of the required feature of the default
-// LangSys of latn, else DFLT. Says the script and the lookups under -i. False when the header or
+// LangSys of latn, else DFLT. Says the script and the features under -i. False when the header or
 // the lookup list cannot be read: then no lookup is chosen.
 bool chooseLookups(FontJob& job, TableView table, Tag feature, LayoutDamage& damage,
                    LookupChoice& choice);
