@@ -45,8 +45,8 @@ const RealFont kRealFonts[] = {
 // below that the lookups HarfBuzz then applies are exactly the ones the module chose, so a
 // feature missing here would show.
 const char* const kDefaultFeatures[] = {
-    "abvm", "blwm", "ccmp", "locl", "mark", "mkmk", "rlig", "calt", "clig", "curs", "dist", "kern",
-    "liga", "rclt", "rvrn", "ltra", "ltrm", "frac", "numr", "dnom", "rand", "trak", "HARF", "BUZZ"};
+    "abvm", "blwm", "ccmp", "locl", "mark", "mkmk", "rlig", "calt", "clig", "curs", "dist",
+    "kern", "liga", "rclt", "rvrn", "ltra", "ltrm", "frac", "numr", "dnom", "rand", "trak"};
 
 // Every default feature off but the one wanted.
 std::vector<hb_feature_t> onlyFeature(const std::string& wanted) {
