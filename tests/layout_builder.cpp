@@ -339,9 +339,11 @@ namespace {
 class CollectingSink final : public orvale::KernPairSink {
  public:
   explicit CollectingSink(ModuleRun& run) : run_(run) {}
-  bool take(const orvale::KernPair& pair) override {
-    run_.pairs[{pair.left, pair.right}] = pair.value;
-    run_.order.emplace_back(pair.left, pair.right);
+  bool take(const orvale::KernPair* pairs, int count) override {
+    for (const orvale::KernPair* pair = pairs; pair != pairs + count; ++pair) {
+      run_.pairs[{pair->left, pair->right}] = pair->value;
+      run_.order.emplace_back(pair->left, pair->right);
+    }
     return true;
   }
 

@@ -612,10 +612,11 @@ TEST(GposSource, PairsComeInAscendingGlyphOrderAndStopWhenTheSinkAsks) {
   kerning.total[2][0] = -40000;
   struct Sink final : orvale::KernPairSink {
     std::vector<orvale::KernPair> pairs;
-    std::size_t stopAfter = 100;
-    bool take(const orvale::KernPair& pair) override {
-      pairs.push_back(pair);
-      return pairs.size() < stopAfter;
+    int calls = 0;
+    int stopAfter = 1000;  // batches
+    bool take(const orvale::KernPair* batch, int count) override {
+      pairs.insert(pairs.end(), batch, batch + count);
+      return ++calls < stopAfter;
     }
   };
   orvale::GposKernPairs source(kerning);
@@ -627,10 +628,23 @@ TEST(GposSource, PairsComeInAscendingGlyphOrderAndStopWhenTheSinkAsks) {
   EXPECT_EQ(all.pairs[0].value, 32767);
   EXPECT_EQ(all.pairs[1].left, C);
   EXPECT_EQ(all.pairs[1].value, -32768);
+
+  // Every pair of 256 glyphs kerned: the pairs come in batches, and the source stops at once
+  // when the sink asks.
+  orvale::clearLayoutGlyphs(kerning.glyphs);
+  for (int g = 0; g < 256; ++g) {
+    orvale::addLayoutGlyph(kerning.glyphs, static_cast<std::uint16_t>(10 + g));
+    for (int right = 0; right < 256; ++right) kerning.total[g][right] = 1;
+    for (std::uint64_t& bits : kerning.kerned[g]) bits = ~std::uint64_t{0};
+  }
+  Sink every;
+  source.readPairs(every);
+  EXPECT_EQ(every.pairs.size(), 65536u);
   Sink one;
   one.stopAfter = 1;
   source.readPairs(one);
-  EXPECT_EQ(one.pairs.size(), 1u);
+  EXPECT_EQ(one.calls, 1);
+  EXPECT_EQ(one.pairs.size(), static_cast<std::size_t>(orvale::kKernBatchMax));
 }
 
 // --- the glyph set -------------------------------------------------------------------------------

@@ -329,6 +329,8 @@ void readGposKerning(FontJob& job, TableView gpos, const GlyphClasses& classes,
 
 void GposKernPairs::readPairs(KernPairSink& sink) {
   const LayoutGlyphs& glyphs = kerning_.glyphs;
+  KernPair batch[kKernBatchMax];
+  int count = 0;
   for (int left = 0; left < glyphs.count; ++left) {
     for (int word = 0; word < kLayoutGlyphMax / 64; ++word) {
       // The kerned pairs of the row, in ascending order of the right slot.
@@ -336,11 +338,15 @@ void GposKernPairs::readPairs(KernPairSink& sink) {
         const int right = word * 64 + std::countr_zero(bits);
         const std::int32_t total = kerning_.total[left][right];
         if (total == 0) continue;
-        const KernPair pair{glyphs.glyph[left], glyphs.glyph[right], clampedTotal(total)};
-        if (!sink.take(pair)) return;
+        batch[count++] = KernPair{glyphs.glyph[left], glyphs.glyph[right], clampedTotal(total)};
+        if (count == kKernBatchMax) {
+          if (!sink.take(batch, count)) return;
+          count = 0;
+        }
       }
     }
   }
+  if (count > 0) sink.take(batch, count);
 }
 
 }  // namespace orvale
