@@ -203,14 +203,11 @@ inline void readCharacter(const Node& node, PlFile& pl) {
   for (const Node& property : node.items) {
     if (!property.list || property.items.empty()) continue;
     const std::string& name = property.items[0].atom;
-    double* value = name == "CHARWD"   ? &ch.width
-                    : name == "CHARHT" ? &ch.height
-                    : name == "CHARDP" ? &ch.depth
-                                       : nullptr;
-    std::string* text = name == "CHARWD"   ? &ch.widthText
-                        : name == "CHARHT" ? &ch.heightText
-                                           : &ch.depthText;
-    if (value != nullptr && !realOf(property, 1, *value, *text)) pl.error = "bad " + name;
+    bool read = true;
+    if (name == "CHARWD") read = realOf(property, 1, ch.width, ch.widthText);
+    if (name == "CHARHT") read = realOf(property, 1, ch.height, ch.heightText);
+    if (name == "CHARDP") read = realOf(property, 1, ch.depth, ch.depthText);
+    if (!read) pl.error = "bad " + name;
   }
 }
 

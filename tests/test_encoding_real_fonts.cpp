@@ -372,6 +372,15 @@ std::map<std::pair<int, int>, int> expectedKerns(const FontToolsView& view) {
   return kerns;
 }
 
+// What the script finds for the case, and the PL file orvale makes of it.
+void readBoth(const Case& c, const support::TempDir& dir, FontToolsView& view, plfile::PlFile& pl) {
+  const EncodingFile encoding = encodingFile(c, dir);
+  view = runScript(c.fontPath, encoding.path);
+  ASSERT_EQ(view.error, "");
+  pl = plfile::parsePl(convert(dir, encoding.argument, c.fontPath));
+  ASSERT_EQ(pl.error, "");
+}
+
 // --- the tests ----------------------------------------------------------------------------------
 
 class EncodingRealFonts : public testing::TestWithParam<Case> {};
@@ -391,11 +400,10 @@ TEST_P(EncodingRealFonts, EveryCodeHasTheGlyphThatFontToolsFinds) {
   REQUIRE_PRESENT(missingFontOrEncoding(c));
   REQUIRE_PRESENT(missingFontTools());
   const support::TempDir dir;
-  const EncodingFile encoding = encodingFile(c, dir);
-  const FontToolsView view = runScript(c.fontPath, encoding.path);
-  ASSERT_EQ(view.error, "");
-  const plfile::PlFile pl = plfile::parsePl(convert(dir, encoding.argument, c.fontPath));
-  ASSERT_EQ(pl.error, "");
+  FontToolsView view;
+  plfile::PlFile pl;
+  readBoth(c, dir, view, pl);
+  if (HasFailure()) return;
 
   const double unitsPerEm = view.unitsPerEm;
   std::vector<std::string> problems;
@@ -442,11 +450,10 @@ TEST_P(EncodingRealFonts, KernsAreTheFontsPairsLessTheRemovalsAndLigatures) {
   REQUIRE_PRESENT(missingFontOrEncoding(c));
   REQUIRE_PRESENT(missingFontTools());
   const support::TempDir dir;
-  const EncodingFile encoding = encodingFile(c, dir);
-  const FontToolsView view = runScript(c.fontPath, encoding.path);
-  ASSERT_EQ(view.error, "");
-  const plfile::PlFile pl = plfile::parsePl(convert(dir, encoding.argument, c.fontPath));
-  ASSERT_EQ(pl.error, "");
+  FontToolsView view;
+  plfile::PlFile pl;
+  readBoth(c, dir, view, pl);
+  if (HasFailure()) return;
 
   std::vector<std::string> problems;
   std::map<std::pair<int, int>, std::string> written;
@@ -480,11 +487,10 @@ TEST_P(EncodingRealFonts, LigaturesAreThoseOfTheLigkernComments) {
   REQUIRE_PRESENT(missingFontOrEncoding(c));
   REQUIRE_PRESENT(missingFontTools());
   const support::TempDir dir;
-  const EncodingFile encoding = encodingFile(c, dir);
-  const FontToolsView view = runScript(c.fontPath, encoding.path);
-  ASSERT_EQ(view.error, "");
-  const plfile::PlFile pl = plfile::parsePl(convert(dir, encoding.argument, c.fontPath));
-  ASSERT_EQ(pl.error, "");
+  FontToolsView view;
+  plfile::PlFile pl;
+  readBoth(c, dir, view, pl);
+  if (HasFailure()) return;
 
   std::vector<std::string> problems;
   const LigPairs written = ligPairs(pl, problems);
@@ -495,6 +501,56 @@ TEST_P(EncodingRealFonts, LigaturesAreThoseOfTheLigkernComments) {
   EXPECT_EQ(summary(problems), "");
   EXPECT_EQ(written, expected);
   EXPECT_EQ(pl.boundaryChar, view.boundaryChar);
+}
+
+// The reader the checks above rest on: every code notation, shared labels, ligature and kern
+// steps in one program, the boundary character and its label, comments passed over.
+TEST(PlFileReader, ReadsCharactersProgramsAndTheBoundary) {
+  const plfile::PlFile pl = plfile::parsePl(
+      "(COMMENT a (nested) comment)\n"
+      "(BOUNDARYCHAR O 40)\n"
+      "(CHARACTER C A (CHARWD R 0.5) (CHARHT R 0.7) (COMMENT (KRN C V R -0.1)))\n"
+      "(CHARACTER D 200 (CHARWD R 0.25) (CHARDP R 0.125))\n"
+      "(LIGTABLE\n"
+      "  (LABEL BOUNDARYCHAR) (LIG C A C B) (STOP)\n"
+      "  (LABEL C A) (LABEL O 102) (/LIG/>> C V O 101) (KRN C V R -0.1) (STOP)\n"
+      "  (LABEL D 200) (KRN C A R 0.05) (LIG/ H 20 C A) (STOP)\n"
+      ")\n");
+  ASSERT_EQ(pl.error, "");
+  EXPECT_EQ(pl.boundaryChar, 32);
+  ASSERT_EQ(pl.chars.size(), 2u);
+  EXPECT_EQ(pl.chars.at('A').widthText, "0.5");
+  EXPECT_EQ(pl.chars.at('A').height, 0.7);
+  EXPECT_EQ(pl.chars.at('A').depthText, "");
+  EXPECT_EQ(pl.chars.at(200).depth, 0.125);
+  EXPECT_EQ(pl.chars.at(200).heightText, "");
+  EXPECT_EQ(pl.krnCount, 2u);
+  EXPECT_EQ(pl.ligCount, 3u);
+  std::vector<std::string> problems;
+  const LigPairs expectedLigs = {{{plfile::kBoundaryLabel, 'A'}, {"LIG", 'B'}},
+                                 {{'A', 'V'}, {"/LIG/>>", 'A'}},
+                                 {{'B', 'V'}, {"/LIG/>>", 'A'}},
+                                 {{200, 32}, {"LIG/", 'A'}}};
+  EXPECT_EQ(ligPairs(pl, problems), expectedLigs);
+  const KernPairs expectedKerns = {{{'A', 'V'}, -0.1}, {{'B', 'V'}, -0.1}, {{200, 'A'}, 0.05}};
+  EXPECT_EQ(kernPairs(pl, problems), expectedKerns);
+  EXPECT_EQ(summary(problems), "");
+}
+
+TEST(PlFileReader, RefusesWhatItCannotRead) {
+  const char* const kTexts[] = {
+      "(LIGTABLE (STOP))",
+      "(LIGTABLE (LABEL C A) (LIG C B) (STOP))",
+      "(LIGTABLE (LABEL C A) (KRN C B R x) (STOP))",
+      "(LIGTABLE (LABEL C A) (SKIP D 1) (STOP))",
+      "(LIGTABLE (LABEL H 100) (KRN C B R 0.1) (STOP))",
+      "(BOUNDARYCHAR C AB)",
+      "(CHARACTER C A (CHARWD R))",
+      "(CHARACTER C A (CHARWD R 0.5)",
+  };
+  for (const char* text : kTexts) {
+    EXPECT_NE(plfile::parsePl(text).error, "") << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, EncodingRealFonts, testing::ValuesIn(kCases),
