@@ -2,9 +2,7 @@
 // pltotf and back through tftopl, and every character and kern must come back.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -12,178 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "pl_file.h"
 #include "support.h"
 
 namespace {
 
 using fixture::FontSpec;
 using fixture::KernPair;
-
-// --- a reader of PL files, for what both programs write ---------------------------------------
-
-struct Node {
-  bool list = false;
-  std::string atom;
-  std::vector<Node> items;
-};
-
-struct PlReader {
-  const std::string& text;
-  std::size_t at = 0;
-  std::string error;
-
-  void skipBlanks() {
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  }
-  // Passes over the rest of a list whose opening parenthesis has been read.
-  void skipList() {
-    int depth = 1;
-    while (at < text.size() && depth > 0) {
-      if (text[at] == '(') ++depth;
-      if (text[at] == ')') --depth;
-      ++at;
-    }
-    if (depth > 0) error = "unbalanced COMMENT";
-  }
-  // Reads the items of a list whose opening parenthesis has been read; COMMENTs are left out.
-  bool readList(Node& node) {
-    node.list = true;
-    for (;;) {
-      skipBlanks();
-      if (at >= text.size()) {
-        error = "unclosed list";
-        return false;
-      }
-      if (text[at] == ')') {
-        ++at;
-        return true;
-      }
-      if (text[at] == '(') {
-        ++at;
-        skipBlanks();
-        if (text.compare(at, 7, "COMMENT") == 0) {
-          skipList();
-          continue;
-        }
-        Node child;
-        if (!readList(child)) return false;
-        node.items.push_back(child);
-        continue;
-      }
-      Node atom;
-      while (at < text.size() && !std::isspace(static_cast<unsigned char>(text[at])) &&
-             text[at] != '(' && text[at] != ')') {
-        atom.atom += text[at++];
-      }
-      node.items.push_back(atom);
-    }
-  }
-};
-
-struct PlChar {
-  double width = 0;
-  double height = 0;
-  double depth = 0;
-};
-
-struct Kern {
-  int right;
-  double amount;
-};
-
-struct PlFile {
-  std::string error;
-  std::map<int, PlChar> chars;
-  std::map<int, std::vector<Kern>> kerns;  // by label code: what its program kerns
-  std::size_t krnCount = 0;
-};
-
-// A character code in any of the notations C, O, H and D, taken from items[index] on.
-int codeOf(const Node& node, std::size_t index) {
-  if (index + 1 >= node.items.size()) return -1;
-  const std::string& kind = node.items[index].atom;
-  const std::string& value = node.items[index + 1].atom;
-  if (kind == "C") return value.size() == 1 ? static_cast<unsigned char>(value[0]) : -1;
-  const int base = kind == "O" ? 8 : kind == "H" ? 16 : kind == "D" ? 10 : 0;
-  if (base == 0) return -1;
-  char* end = nullptr;
-  const long code = std::strtol(value.c_str(), &end, base);
-  return *end == '\0' && code >= 0 && code <= 255 ? static_cast<int>(code) : -1;
-}
-
-bool realOf(const Node& node, std::size_t index, double& value) {
-  if (index + 1 >= node.items.size() || node.items[index].atom != "R") return false;
-  char* end = nullptr;
-  value = std::strtod(node.items[index + 1].atom.c_str(), &end);
-  return *end == '\0';
-}
-
-// The LIGTABLE as a program: each label starts at an instruction and runs to the next STOP.
-void readLigTable(const Node& table, PlFile& pl) {
-  struct Step {
-    Kern kern;
-    bool stop = false;
-  };
-  std::vector<Step> steps;
-  std::map<int, std::size_t> labels;
-  for (std::size_t i = 1; i < table.items.size(); ++i) {
-    const Node& item = table.items[i];
-    const std::string head = item.list && !item.items.empty() ? item.items[0].atom : "";
-    if (head == "LABEL") {
-      const int code = codeOf(item, 1);
-      if (code < 0) pl.error = "bad LABEL";
-      labels[code] = steps.size();
-    } else if (head == "KRN") {
-      Kern kern{codeOf(item, 1), 0};
-      if (kern.right < 0 || !realOf(item, 3, kern.amount)) pl.error = "bad KRN";
-      steps.push_back({kern, false});
-      ++pl.krnCount;
-    } else if (head == "STOP") {
-      if (steps.empty() || steps.back().stop) pl.error = "STOP that follows no KRN";
-      if (!steps.empty()) steps.back().stop = true;
-    } else {
-      pl.error = "unexpected LIGTABLE item " + head;
-    }
-  }
-  for (const auto& [code, start] : labels) {
-    std::vector<Kern>& kerns = pl.kerns[code];
-    for (std::size_t s = start; s < steps.size(); ++s) {
-      kerns.push_back(steps[s].kern);
-      if (steps[s].stop) break;
-    }
-  }
-}
-
-PlFile parsePl(const std::string& text) {
-  PlFile pl;
-  Node top;
-  const std::string whole = "(" + text + ")";
-  PlReader all{whole, 1, ""};
-  if (!all.readList(top)) {
-    pl.error = all.error;
-    return pl;
-  }
-  if (!all.error.empty()) pl.error = all.error;
-  for (const Node& node : top.items) {
-    if (!node.list || node.items.empty()) continue;
-    const std::string& head = node.items[0].atom;
-    if (head == "LIGTABLE") readLigTable(node, pl);
-    if (head != "CHARACTER") continue;
-    const int code = codeOf(node, 1);
-    if (code < 0) pl.error = "bad CHARACTER";
-    PlChar& ch = pl.chars[code];
-    for (const Node& property : node.items) {
-      if (!property.list || property.items.empty()) continue;
-      const std::string& name = property.items[0].atom;
-      double* target = name == "CHARWD"   ? &ch.width
-                       : name == "CHARHT" ? &ch.height
-                       : name == "CHARDP" ? &ch.depth
-                                          : nullptr;
-      if (target != nullptr && !realOf(property, 1, *target)) pl.error = "bad " + name;
-    }
-  }
-  return pl;
-}
+using plfile::Kern;
+using plfile::PlFile;
 
 // --- the sources --------------------------------------------------------------------------------
 
@@ -301,10 +136,15 @@ void roundTrip(const support::TempDir& dir, const std::string& input, const std:
   ASSERT_EQ(back.status, 0) << back.out << back.err;
   EXPECT_EQ(back.out + back.err, "");
 
-  const PlFile original = parsePl(dir.read(base + ".pl"));
-  const PlFile returned = parsePl(dir.read(base + "-back.pl"));
+  const PlFile original = plfile::parsePl(dir.read(base + ".pl"));
+  const PlFile returned = plfile::parsePl(dir.read(base + "-back.pl"));
   ASSERT_EQ(original.error, "");
   ASSERT_EQ(returned.error, "");
+  // The byte road makes no ligatures and no boundary label.
+  for (const PlFile* pl : {&original, &returned}) {
+    EXPECT_EQ(pl->ligCount, 0u);
+    EXPECT_EQ(pl->kerns.count(plfile::kBoundaryLabel), 0u);
+  }
   ASSERT_FALSE(original.chars.empty());
   if (hasKerns) {
     ASSERT_GT(original.krnCount, 0u);
