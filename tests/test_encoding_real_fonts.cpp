@@ -373,11 +373,32 @@ std::map<std::pair<int, int>, int> expectedKerns(const FontToolsView& view) {
 }
 
 // What the script finds for the case, and the PL file orvale makes of it.
+// A copy of the font whose GDEF, GPOS and GSUB tables are hidden (their tags in the table
+// directory changed), so that the kerns come from the kern table and the ligatures from the
+// LIGKERN comments alone, as the script finds them; the OpenType tables are checked against
+// HarfBuzz in test_opentype_road.cpp.
+std::string withoutLayoutTables(const std::string& path, const support::TempDir& dir) {
+  std::string bytes = support::readFile(path);
+  const auto u16 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+  };
+  const int numTables = u16(4);
+  for (int i = 0; i < numTables; ++i) {
+    const std::size_t tag = 12 + 16 * static_cast<std::size_t>(i);
+    for (const char* hidden : {"GDEF", "GPOS", "GSUB"}) {
+      if (bytes.compare(tag, 4, hidden) == 0) bytes[tag] = 'X';
+    }
+  }
+  const std::string copy = (dir.path / fs::path(path).filename()).string();
+  dir.write(fs::path(path).filename().string(), bytes);
+  return copy;
+}
+
 void readBoth(const Case& c, const support::TempDir& dir, FontToolsView& view, plfile::PlFile& pl) {
   const EncodingFile encoding = encodingFile(c, dir);
   view = runScript(c.fontPath, encoding.path);
   ASSERT_EQ(view.error, "");
-  pl = plfile::parsePl(convert(dir, encoding.argument, c.fontPath));
+  pl = plfile::parsePl(convert(dir, encoding.argument, withoutLayoutTables(c.fontPath, dir)));
   ASSERT_EQ(pl.error, "");
 }
 

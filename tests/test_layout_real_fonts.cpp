@@ -21,6 +21,7 @@
 #include "base/font_job.h"
 #include "base/settings.h"
 #include "base/table_view.h"
+#include "harfbuzz_shaper.h"
 #include "support.h"
 #include "ttf/gdef.h"
 #include "ttf/gpos.h"
@@ -30,6 +31,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using hbtest::kDefaultFeatures;
+using hbtest::onlyFeature;
+using hbtest::Shaped;
+using hbtest::Shaper;
 using orvale::makeTag;
 
 struct RealFont {
@@ -40,25 +45,6 @@ const RealFont kRealFonts[] = {
     {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
     {"Carlito", "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf"},
 };
-
-// The features HarfBuzz turns on by itself for Latin text set left to right. The test checks
-// below that the lookups HarfBuzz then applies are exactly the ones the module chose, so a
-// feature missing here would show.
-const char* const kDefaultFeatures[] = {
-    "abvm", "blwm", "ccmp", "locl", "mark", "mkmk", "rlig", "calt", "clig", "curs", "dist",
-    "kern", "liga", "rclt", "rvrn", "ltra", "ltrm", "frac", "numr", "dnom", "rand", "trak"};
-
-// Every default feature off but the one wanted.
-std::vector<hb_feature_t> onlyFeature(const std::string& wanted) {
-  std::vector<hb_feature_t> features;
-  for (const char* tag : kDefaultFeatures) {
-    hb_feature_t feature;
-    const std::string text = (tag == wanted ? "+" : "-") + std::string(tag);
-    EXPECT_TRUE(hb_feature_from_string(text.c_str(), -1, &feature)) << text;
-    features.push_back(feature);
-  }
-  return features;
-}
 
 // The font file in memory, read by both the module (through a FontInput) and HarfBuzz.
 class LoadedFont {
@@ -146,45 +132,6 @@ const std::vector<std::pair<hb_codepoint_t, hb_codepoint_t>> kLigatureRanges = {
 // its place) by its Unicode property, which the font's tables do not show, so pairs with it are
 // not compared.
 bool comparable(hb_codepoint_t code) { return code != 0xAD; }
-
-struct Shaped {
-  std::vector<std::uint16_t> glyphs;
-  std::vector<hb_position_t> advances;
-};
-
-class Shaper {
- public:
-  Shaper(hb_font_t* font, const std::string& feature)
-      : font_(font), buffer_(hb_buffer_create()), features_(onlyFeature(feature)) {}
-  ~Shaper() { hb_buffer_destroy(buffer_); }
-  Shaper(const Shaper&) = delete;
-  Shaper& operator=(const Shaper&) = delete;
-
-  const std::vector<hb_feature_t>& features() const { return features_; }
-
-  Shaped shape(const std::vector<hb_codepoint_t>& text) {
-    hb_buffer_clear_contents(buffer_);
-    hb_buffer_add_utf32(buffer_, text.data(), static_cast<int>(text.size()), 0,
-                        static_cast<int>(text.size()));
-    hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer_, HB_SCRIPT_LATIN);
-    hb_shape(font_, buffer_, features_.data(), static_cast<unsigned>(features_.size()));
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer_, &count);
-    Shaped shaped;
-    for (unsigned i = 0; i < count; ++i) {
-      shaped.glyphs.push_back(static_cast<std::uint16_t>(infos[i].codepoint));
-      shaped.advances.push_back(positions[i].x_advance);
-    }
-    return shaped;
-  }
-
- private:
-  hb_font_t* font_;
-  hb_buffer_t* buffer_;
-  std::vector<hb_feature_t> features_;
-};
 
 // The lookups of a table that HarfBuzz applies to Latin text with the features given.
 std::set<unsigned> harfBuzzLookups(hb_face_t* face, hb_tag_t table,

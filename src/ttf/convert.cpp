@@ -25,8 +25,11 @@ TableEntry tableList[] = {
     {makeTag("loca"), 1, readLocaTable, 0, 0, 0},
     {makeTag("glyf"), 1, readGlyfTable, 0, 0, 0},
     {makeTag("kern"), 0, readKernTable, 0, 0, 0},
-    // Read through views by the encoding road, not by a reader of their own.
+    // The encoding road's: maxp and GDEF are read through views, not by a reader of their own.
     {makeTag("maxp"), 0, nullptr, 0, 0, 0},
+    {makeTag("GDEF"), 0, nullptr, 0, 0, 0},
+    {makeTag("GPOS"), 0, readGposTable, 0, 0, 0},
+    {makeTag("GSUB"), 0, readGsubTable, 0, 0, 0},
     {0, 0, nullptr, 0, 0, 0},
 };
 

@@ -18,5 +18,9 @@ std::int16_t readLocaTable(std::uint32_t tableOffset, FontJob& job);
 std::int16_t readGlyfTable(std::uint32_t tableOffset, FontJob& job);
 // Writes the LIGTABLE of the first format-0 subtable.
 std::int16_t readKernTable(std::uint32_t tableOffset, FontJob& job);
+// The encoding road's layout tables: GPOS pair kerning and GSUB ligatures among the glyphs
+// that have codes, for the LIGTABLE that ends the conversion.
+std::int16_t readGposTable(std::uint32_t tableOffset, FontJob& job);
+std::int16_t readGsubTable(std::uint32_t tableOffset, FontJob& job);
 
 }  // namespace orvale
