@@ -7,6 +7,7 @@
 
 #include "font_builder.h"
 #include "fuzz_options.h"
+#include "layout_builder.h"
 
 namespace {
 
@@ -182,6 +183,39 @@ std::vector<Seed> seeds() {
   standard.post.format = 0x00010000;
   list.push_back(
       {"encoding-post-standard", options(kEncoding | kQuiet), standard.build(), encoding});
+
+  // OpenType layout: GDEF classes and mark sets, GPOS pairs of both formats (one behind an
+  // extension lookup, one skipping marks), GSUB ligatures of two and three components.
+  namespace lf = layout_fixture;
+  const Bytes gdef = lf::gdefTable({2,
+                                    lf::classDef1(1, {1, 1, 3, 1, 1, 1, 3, 1}),
+                                    lf::classDef2({{3, 3, 1}}),
+                                    {lf::coverage1({3, 7})}});
+  const Bytes pairs1 = lf::pairPos1(
+      {{2, {{3, lf::advance(-152)}, {4, lf::advance(-40)}}}, {3, {{2, lf::advance(-152)}}}});
+  const Bytes pairs2 =
+      lf::pairPos2({lf::coverage1({4, 5}),
+                    lf::classDef1(4, {1, 2}),
+                    lf::classDef2({{2, 3, 1}, {6, 6, 2}}),
+                    3,
+                    3,
+                    {{}, {{}, lf::advance(30), lf::advance(-20)}, {{}, lf::advance(12), {}}}});
+  const Bytes gpos = lf::layoutTable(
+      lf::oneScript({lf::Feature{"kern", {0, 1}}},
+                    {lf::Lookup{2, 0x0008, {pairs1}}, lf::Lookup{2, 0, {pairs2}, 0, true}}),
+      lf::kGposExtension);
+  const Bytes gsub = lf::layoutTable(
+      lf::oneScript(
+          {lf::Feature{"liga", {0}}},
+          {lf::Lookup{
+              4, 0, {lf::ligatureSubst({{{2, 3}, 6}, {{2, 2, 4}, 5}, {{2, 2}, 7}})}, 0, true}}),
+      lf::kGsubExtension);
+  std::vector<fixture::Table> layout = unicodeLetters(4).tables();
+  layout.push_back({"GDEF", gdef});
+  layout.push_back({"GPOS", gpos});
+  layout.push_back({"GSUB", gsub});
+  list.push_back(
+      {"encoding-layout", options(kEncoding | kInfo), fixture::buildFont(layout), encoding});
   return list;
 }
 
