@@ -93,12 +93,15 @@ CffStatus cffIndexItem(const TableView& table, const CffIndex& index, std::uint3
   start = 0;
   length = 0;
   if (item >= index.count) return CffStatus::indexPastEnd;
+  // offset[item] and offset[item + 1], read at once.
+  const unsigned size = index.offSize;
+  const unsigned char* bytes = table.span(index.offsets + item * size, 2 * size);
+  if (bytes == nullptr) return CffStatus::indexPastEnd;
   std::uint32_t from = 0;
   std::uint32_t to = 0;
-  const std::uint32_t at = index.offsets + item * std::uint32_t{index.offSize};
-  if (!readOffset(table, at, index.offSize, from) ||
-      !readOffset(table, at + index.offSize, index.offSize, to)) {
-    return CffStatus::indexPastEnd;
+  for (unsigned i = 0; i < size; ++i) {
+    from = (from << 8) | bytes[i];
+    to = (to << 8) | bytes[size + i];
   }
   if (from < 1 || from > to || to > index.lastOffset) return CffStatus::indexOrder;
   start = index.dataBase + from;
@@ -325,11 +328,35 @@ static CffStatus readFontDict(const TableView& table, std::uint32_t start, std::
   return CffStatus::ok;
 }
 
+// Reads the subroutine INDEX at `at` in the table, and copies it into the font's copy when it
+// fits there.
+static CffStatus readSubrs(CffFont& font, std::uint32_t at, CffSubrs& subrs) {
+  subrs.view = font.table;
+  const CffStatus status = readCffIndex(font.table, at, subrs.index);
+  if (status != CffStatus::ok || subrs.index.count == 0) return status;
+  const std::uint32_t size = subrs.index.end - at;
+  if (size > kCffSubrCopySize - font.copyUsed) return CffStatus::ok;
+  if (!font.table.bytes(at, size, font.copy + font.copyUsed)) return CffStatus::indexPastEnd;
+  const TableView copied(&font.copyInput, font.copyUsed, size);
+  CffIndex index;
+  if (readCffIndex(copied, 0, index) != CffStatus::ok) return CffStatus::indexPastEnd;
+  subrs.view = copied;
+  subrs.index = index;
+  font.copyUsed += size;
+  return CffStatus::ok;
+}
+
+static void noSubrs(const CffFont& font, CffSubrs& subrs) {
+  subrs.view = font.table;
+  subrs.index = CffIndex{};
+}
+
 // Private DICT operators read: 19 Subrs (offset from the Private DICT's start), 20 defaultWidthX,
 // 21 nominalWidthX.
-static CffStatus readPrivateDict(const TableView& table, std::uint32_t size, std::uint32_t offset,
+static CffStatus readPrivateDict(CffFont& font, std::uint32_t size, std::uint32_t offset,
                                  CffFontDict& fontDict) {
-  fontDict.subrs = CffIndex{};
+  const TableView& table = font.table;
+  noSubrs(font, fontDict.subrs);
   fontDict.defaultWidthX = 0;
   fontDict.nominalWidthX = 0;
   if (!table.holds(offset, size)) return CffStatus::privateBad;
@@ -361,7 +388,7 @@ static CffStatus readPrivateDict(const TableView& table, std::uint32_t size, std
   }
   if (!hasSubrs) return CffStatus::ok;
   if (std::uint64_t{offset} + subrs > table.length()) return CffStatus::indexPastEnd;
-  return readCffIndex(table, offset + subrs, fontDict.subrs);
+  return readSubrs(font, offset + subrs, fontDict.subrs);
 }
 
 // --- charset and FDSelect ------------------------------------------------------------------------
@@ -552,10 +579,10 @@ static CffStatus readFdArray(CffFont& font, const FontDictFields& top) {
     if (status != CffStatus::ok) return status;
     CffFontDict& fontDict = font.fontDicts[i];
     if (fd.hasPrivate) {
-      status = readPrivateDict(font.table, fd.privateSize, fd.privateOffset, fontDict);
+      status = readPrivateDict(font, fd.privateSize, fd.privateOffset, fontDict);
       if (status != CffStatus::ok) return status;
     } else {
-      fontDict.subrs = CffIndex{};
+      noSubrs(font, fontDict.subrs);
       fontDict.defaultWidthX = 0;
       fontDict.nominalWidthX = 0;
     }
@@ -587,6 +614,8 @@ CffStatus openCff(const TableView& table, CffFont& font) {
   font.fdSelectFormat = 0;
   font.fdRangeCount = 0;
   font.fontDictCount = 1;
+  openMemoryInput(font.copyInput, font.copy, kCffSubrCopySize);
+  font.copyUsed = 0;
 
   std::uint8_t major = 0;
   std::uint8_t headerSize = 0;
@@ -602,7 +631,7 @@ CffStatus openCff(const TableView& table, CffFont& font) {
   CffStatus status = readCffIndex(table, headerSize, names);
   if (status == CffStatus::ok) status = readCffIndex(table, names.end, topDicts);
   if (status == CffStatus::ok) status = readCffIndex(table, topDicts.end, font.strings);
-  if (status == CffStatus::ok) status = readCffIndex(table, font.strings.end, font.globalSubrs);
+  if (status == CffStatus::ok) status = readSubrs(font, font.strings.end, font.globalSubrs);
   if (status != CffStatus::ok) return status;
   if (topDicts.count == 0) return CffStatus::noFont;
 
@@ -627,8 +656,8 @@ CffStatus openCff(const TableView& table, CffFont& font) {
   if (font.cidKeyed) return readFdArray(font, top);
   CffFontDict& fontDict = font.fontDicts[0];
   fontDict.matrix = top.matrix;
-  if (top.hasPrivate) return readPrivateDict(table, top.privateSize, top.privateOffset, fontDict);
-  fontDict.subrs = CffIndex{};
+  if (top.hasPrivate) return readPrivateDict(font, top.privateSize, top.privateOffset, fontDict);
+  noSubrs(font, fontDict.subrs);
   fontDict.defaultWidthX = 0;
   fontDict.nominalWidthX = 0;
   return CffStatus::ok;

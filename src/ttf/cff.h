@@ -79,11 +79,17 @@ struct CffMatrix {
 };
 constexpr CffMatrix kCffDefaultFontMatrix = {0.001, 0, 0, 0.001, 0, 0};
 
+// A subroutine INDEX, where its offsets point: in the table, or in the font's copy of it.
+struct CffSubrs {
+  TableView view;
+  CffIndex index;  // count 0 when there are none
+};
+
 // What a glyph's charstring needs from its Font DICT: the one of the Top DICT for a plain font,
 // one of the FDArray for a CID-keyed font.
 struct CffFontDict {
   CffMatrix matrix;  // charstring space to the em; for a CID-keyed font the FD's, then the top's
-  CffIndex subrs;    // the local subroutines; count 0 when there are none
+  CffSubrs subrs;    // the local subroutines
   double defaultWidthX;
   double nominalWidthX;
 };
@@ -92,13 +98,24 @@ struct CffFontDict {
 constexpr int kCffMaxFontDicts = 256;
 // The longest glyph name that is returned or looked up, in bytes.
 constexpr std::size_t kCffNameMax = 255;
+// The subroutine INDEXes are copied out of the table while they fit in this many bytes in all,
+// so that a glyph's calls between its charstring and its subroutines do not make the input
+// refill its buffer back and forth when the table is larger than the buffer. Those that do not
+// fit are read from the table.
+constexpr std::uint32_t kCffSubrCopySize = 262144;
 
+// Large (the copy of the subroutines is inside): keep it static. It points into itself, so it is
+// not copied.
 struct CffFont {
+  CffFont() = default;
+  CffFont(const CffFont&) = delete;
+  CffFont& operator=(const CffFont&) = delete;
+
   TableView table;
   bool cidKeyed;  // the Top DICT has ROS: glyphs have CIDs and an FD each
   std::uint16_t glyphCount;
   CffIndex strings;
-  CffIndex globalSubrs;
+  CffSubrs globalSubrs;
   CffIndex charStrings;
   std::uint32_t charset;  // 0, 1, 2: ISOAdobe, Expert, ExpertSubset; else the offset
   std::uint8_t charsetFormat;
@@ -107,6 +124,10 @@ struct CffFont {
   std::uint16_t fdRangeCount;  // format 3
   std::uint16_t fontDictCount;
   CffFontDict fontDicts[kCffMaxFontDicts];  // [0] alone for a font that is not CID-keyed
+  // The copy of the subroutine INDEXes, read as bytes in memory.
+  FontInput copyInput;
+  std::uint32_t copyUsed;
+  unsigned char copy[kCffSubrCopySize];
 };
 
 // Reads the header, the INDEXes and the DICTs of the table's first font, and checks that the

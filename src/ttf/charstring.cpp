@@ -11,6 +11,7 @@
 #include "ttf/charstring.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvale {
 
@@ -75,12 +76,13 @@ constexpr double kRandomValue = 0.5;
 
 // When the input buffer cannot hold a whole charstring at once, it is read in pieces of this
 // size; no token is longer (a fixed number takes 5 bytes, and mask bytes are read one by one).
-constexpr std::uint32_t kWindowPiece = 64;
+constexpr std::uint32_t kPieceSize = 64;
 
 // A charstring being run: the glyph's own at level 0, a subroutine below it.
 struct Frame {
-  std::uint32_t position;  // table offset of the next byte
-  std::uint32_t end;       // table offset after the last byte
+  const TableView* view;  // the table, or the copy of the subroutines
+  std::uint32_t end;      // offset after its last byte
+  std::uint32_t resume;   // offset of its next byte, while a subroutine it called runs
 };
 
 struct Machine {
@@ -92,74 +94,98 @@ struct Machine {
   double transient[kCharstringTransientSize];
   Frame frames[kCharstringSubrDepth + 1];
   int depth;  // the frame being run
-  // Table bytes [windowStart, windowEnd) at window, in the input's buffer; stale after any other
-  // read of the input.
-  const unsigned char* window;
-  std::uint32_t windowStart;
-  std::uint32_t windowEnd;
   int stems;
   bool widthDone;
   double x, y;  // the current point, in charstring units
+  // The box of this run. When the matrix keeps the axes apart (no skew, no rotation), points are
+  // bounded as they are and the box is mapped at the end; otherwise each point is mapped first.
+  CharstringBox box;
+  bool mapPoints;
+  bool subpathStarted;      // the current point is in the box: a segment has been drawn from it
+  double placedX, placedY;  // the current point as bounded (mapped or not)
 };
 
-void dropWindow(Machine& m) {
-  m.window = nullptr;
-  m.windowStart = 0;
-  m.windowEnd = 0;
+// The bytes of the current frame at hand: a pointer into the input's buffer, good until the
+// next read of the input (so it is fetched again after a subroutine call reads its INDEX, and
+// after a return).
+struct Cursor {
+  const unsigned char* at;     // the next byte
+  const unsigned char* limit;  // the end of the bytes at hand
+  std::uint32_t limitOffset;   // the table offset of limit
+};
+
+std::uint32_t offsetOf(const Cursor& c) {
+  return c.limitOffset - static_cast<std::uint32_t>(c.limit - c.at);
 }
 
-bool fetchWindow(Machine& m) {
+// The cursor at a table offset, with nothing at hand yet.
+Cursor cursorAt(std::uint32_t offset) { return Cursor{nullptr, nullptr, offset}; }
+
+enum class Fetch { ok, end, failed };
+
+// The rest of the current frame from offset on at hand, or a piece of it when the input's buffer
+// cannot hold it all at once.
+Cursor fetch(const Machine& m, std::uint32_t offset, Fetch& result) {
   const Frame& frame = m.frames[m.depth];
-  std::uint32_t count = frame.end - frame.position;
-  const unsigned char* at = m.program->table.span(frame.position, count);
-  if (at == nullptr && count > kWindowPiece) {
-    count = kWindowPiece;
-    at = m.program->table.span(frame.position, count);
+  const std::uint32_t end = frame.end;
+  result = Fetch::end;
+  if (offset >= end) return cursorAt(offset);
+  std::uint32_t count = end - offset;
+  const unsigned char* bytes = frame.view->span(offset, count);
+  if (bytes == nullptr && count > kPieceSize) {
+    count = kPieceSize;
+    bytes = frame.view->span(offset, count);
   }
-  if (at == nullptr) return false;
-  m.window = at;
-  m.windowStart = frame.position;
-  m.windowEnd = frame.position + count;
+  result = Fetch::failed;
+  if (bytes == nullptr) return cursorAt(offset);
+  result = Fetch::ok;
+  return Cursor{bytes, bytes + count, offset + count};
+}
+
+// The next count bytes of the current frame, across pieces; false when it ends first.
+bool takeBytes(const Machine& m, Cursor& c, unsigned char* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (c.at == c.limit) {
+      Fetch result = Fetch::ok;
+      c = fetch(m, c.limitOffset, result);
+      if (result != Fetch::ok) return false;
+    }
+    bytes[i] = *c.at++;
+  }
   return true;
 }
 
-// The next byte of the current frame; false at its end or when it cannot be read.
-bool nextByte(Machine& m, unsigned& byte) {
-  Frame& frame = m.frames[m.depth];
-  if (frame.position >= frame.end) return false;
-  if (frame.position < m.windowStart || frame.position >= m.windowEnd) {
-    if (!fetchWindow(m)) return false;
+// The count bytes after the cursor, moving past them: straight from the bytes at hand when they
+// hold them all (the usual case), else across pieces.
+bool take(const Machine& m, Cursor& c, unsigned char* bytes, int count) {
+  if (c.limit - c.at >= count) {
+    for (int i = 0; i < count; ++i) bytes[i] = c.at[i];
+    c.at += count;
+    return true;
   }
-  byte = m.window[frame.position - m.windowStart];
-  ++frame.position;
-  return true;
+  Cursor moved = c;
+  const bool taken = takeBytes(m, moved, bytes, count);
+  c = moved;
+  return taken;
 }
 
-CffStatus readNumber(Machine& m, unsigned b0, double& value) {
-  unsigned b1 = 0;
-  if (b0 >= 32 && b0 <= 246) {
-    value = static_cast<int>(b0) - 139;
+// A number of two or more bytes, b0 and the bytes after it.
+CffStatus readLongNumber(const Machine& m, Cursor& c, unsigned b0, double& value) {
+  unsigned char b[4];
+  if (b0 >= 247 && b0 <= 254) {
+    if (!take(m, c, b, 1)) return CffStatus::truncated;
+    const int magnitude = (static_cast<int>(b0) - (b0 <= 250 ? 247 : 251)) * 256 + b[0] + 108;
+    value = b0 <= 250 ? magnitude : -magnitude;
     return CffStatus::ok;
   }
-  if (!nextByte(m, b1)) return CffStatus::truncated;
-  if (b0 >= 247 && b0 <= 250) {
-    value = (static_cast<int>(b0) - 247) * 256 + static_cast<int>(b1) + 108;
-    return CffStatus::ok;
-  }
-  if (b0 >= 251 && b0 <= 254) {
-    value = -(static_cast<int>(b0) - 251) * 256 - static_cast<int>(b1) - 108;
-    return CffStatus::ok;
-  }
-  unsigned b2 = 0;
-  if (!nextByte(m, b2)) return CffStatus::truncated;
   if (b0 == kShortInteger) {
-    value = static_cast<std::int16_t>((b1 << 8) | b2);
+    if (!take(m, c, b, 2)) return CffStatus::truncated;
+    value = static_cast<std::int16_t>((b[0] << 8) | b[1]);
     return CffStatus::ok;
   }
-  unsigned b3 = 0;
-  unsigned b4 = 0;
-  if (!nextByte(m, b3) || !nextByte(m, b4)) return CffStatus::truncated;
-  const std::uint32_t bits = (b1 << 24) | (b2 << 16) | (b3 << 8) | b4;
+  if (!take(m, c, b, 4)) return CffStatus::truncated;
+  const std::uint32_t bits =
+      (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
   value = static_cast<std::int32_t>(bits) / 65536.0;
   return CffStatus::ok;
 }
@@ -172,11 +198,8 @@ CffStatus push(Machine& m, double value) {
 
 // --- drawing ------------------------------------------------------------------------------------
 
+// Widens a box to a point; a run's box starts empty, from +infinity to -infinity.
 void include(CharstringBox& box, double x, double y) {
-  if (!box.drawn) {
-    box = CharstringBox{true, x, y, x, y};
-    return;
-  }
   if (x < box.xMin) box.xMin = x;
   if (x > box.xMax) box.xMax = x;
   if (y < box.yMin) box.yMin = y;
@@ -197,12 +220,8 @@ double cubicAt(double p0, double p1, double p2, double p3, double t) {
 }
 
 // Widens [low, high] to the curve's extremes on one axis between its ends: where the derivative
-// 3 (a t^2 + b t + c) is zero for t in (0, 1). Nothing to do when the control values lie between
-// the end values.
+// 3 (a t^2 + b t + c) is zero for t in (0, 1).
 void widenToExtremes(double p0, double p1, double p2, double p3, double& low, double& high) {
-  const double lowEnd = p0 < p3 ? p0 : p3;
-  const double highEnd = p0 < p3 ? p3 : p0;
-  if (p1 >= lowEnd && p1 <= highEnd && p2 >= lowEnd && p2 <= highEnd) return;
   const double a = p3 - 3 * p2 + 3 * p1 - p0;
   const double b = 2 * (p2 - 2 * p1 + p0);
   const double c = p1 - p0;
@@ -229,31 +248,80 @@ void widenToExtremes(double p0, double p1, double p2, double p3, double& low, do
   }
 }
 
-void lineTo(Machine& m, double dx, double dy) {
-  const Point from = mapped(*m.toUnits, m.x, m.y);
-  m.x += dx;
-  m.y += dy;
-  const Point to = mapped(*m.toUnits, m.x, m.y);
-  include(m.run->box, from.x, from.y);
-  include(m.run->box, to.x, to.y);
+// A point as it is bounded.
+Point placed(const Machine& m, double x, double y) {
+  if (!m.mapPoints) return Point{x, y};
+  return mapped(*m.toUnits, x, y);
 }
 
+// A segment's start is in the box already, but for the first segment of a subpath.
+void startSegment(Machine& m) {
+  if (m.subpathStarted) return;
+  const Point start = placed(m, m.x, m.y);
+  include(m.box, start.x, start.y);
+  m.box.drawn = true;
+  m.placedX = start.x;
+  m.placedY = start.y;
+  m.subpathStarted = true;
+}
+
+void lineTo(Machine& m, double dx, double dy) {
+  startSegment(m);
+  m.x += dx;
+  m.y += dy;
+  const Point end = placed(m, m.x, m.y);
+  include(m.box, end.x, end.y);
+  m.placedX = end.x;
+  m.placedY = end.y;
+}
+
+bool outside(double value, double low, double high) { return value < low || value > high; }
+
 void curveTo(Machine& m, double dxa, double dya, double dxb, double dyb, double dxc, double dyc) {
-  const Point p0 = mapped(*m.toUnits, m.x, m.y);
+  startSegment(m);
+  const Point p0{m.placedX, m.placedY};
   const double x1 = m.x + dxa;
   const double y1 = m.y + dya;
   const double x2 = x1 + dxb;
   const double y2 = y1 + dyb;
   m.x = x2 + dxc;
   m.y = y2 + dyc;
-  const Point p1 = mapped(*m.toUnits, x1, y1);
-  const Point p2 = mapped(*m.toUnits, x2, y2);
-  const Point p3 = mapped(*m.toUnits, m.x, m.y);
-  CharstringBox& box = m.run->box;
-  include(box, p0.x, p0.y);
+  const Point p1 = placed(m, x1, y1);
+  const Point p2 = placed(m, x2, y2);
+  const Point p3 = placed(m, m.x, m.y);
+  CharstringBox& box = m.box;
   include(box, p3.x, p3.y);
-  widenToExtremes(p0.x, p1.x, p2.x, p3.x, box.xMin, box.xMax);
-  widenToExtremes(p0.y, p1.y, p2.y, p3.y, box.yMin, box.yMax);
+  m.placedX = p3.x;
+  m.placedY = p3.y;
+  // The curve lies within the hull of its four points, and its ends are in the box: it reaches
+  // out of the box only on an axis where a control point does.
+  if (outside(p1.x, box.xMin, box.xMax) || outside(p2.x, box.xMin, box.xMax)) {
+    widenToExtremes(p0.x, p1.x, p2.x, p3.x, box.xMin, box.xMax);
+  }
+  if (outside(p1.y, box.yMin, box.yMax) || outside(p2.y, box.yMin, box.yMax)) {
+    widenToExtremes(p0.y, p1.y, p2.y, p3.y, box.yMin, box.yMax);
+  }
+}
+
+// Adds the run's box, mapped, to the glyph's.
+void addRunBox(const Machine& m, CharstringBox& glyphBox) {
+  if (!m.box.drawn) return;
+  CharstringBox box = m.box;
+  if (!m.mapPoints) {
+    const CffMatrix& t = *m.toUnits;
+    const double x0 = t.a * box.xMin + t.e;
+    const double x1 = t.a * box.xMax + t.e;
+    const double y0 = t.d * box.yMin + t.f;
+    const double y1 = t.d * box.yMax + t.f;
+    box = CharstringBox{true, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0,
+                        y0 < y1 ? y1 : y0};
+  }
+  if (!glyphBox.drawn) {
+    glyphBox = box;
+    return;
+  }
+  include(glyphBox, box.xMin, box.yMin);
+  include(glyphBox, box.xMax, box.yMax);
 }
 
 // --- operators ----------------------------------------------------------------------------------
@@ -286,18 +354,13 @@ CffStatus stemOperator(Machine& m) {
   return status;
 }
 
-// hintmask and cntrmask: arguments still on the stack declare vstems; then the mask bytes.
+// hintmask and cntrmask: arguments still on the stack declare vstems. The mask bytes that
+// follow (one bit per stem) are skipped by the caller.
 CffStatus maskOperator(Machine& m) {
   const int first = takeWidth(m, m.top % 2 != 0);
   const CffStatus status = addStems(m, first);
   m.top = 0;
-  if (status != CffStatus::ok) return status;
-  const int maskBytes = (m.stems + 7) / 8;
-  for (int i = 0; i < maskBytes; ++i) {
-    unsigned mask = 0;
-    if (!nextByte(m, mask)) return CffStatus::truncated;
-  }
-  return CffStatus::ok;
+  return status;
 }
 
 CffStatus moveOperator(Machine& m, unsigned op) {
@@ -313,6 +376,7 @@ CffStatus moveOperator(Machine& m, unsigned op) {
   } else {
     m.y += s[0];
   }
+  m.subpathStarted = false;
   m.top = 0;
   return CffStatus::ok;
 }
@@ -451,7 +515,8 @@ CffStatus checkTop(const Machine& m) {
   return std::isfinite(m.stack[m.top - 1]) ? CffStatus::ok : CffStatus::arithmetic;
 }
 
-// How many arguments an arithmetic or storage operator takes from the stack.
+// How many arguments an arithmetic or storage operator takes from the stack; -1 for an escaped
+// operator that is none of them (a reserved one).
 int argumentsTaken(unsigned op) {
   switch (op) {
     case kRandom: return 0;
@@ -464,7 +529,17 @@ int argumentsTaken(unsigned op) {
     case kDup:
     case kIndex: return 1;
     case kIfelse: return 4;
-    default: return 2;
+    case kAnd:
+    case kOr:
+    case kEq:
+    case kAdd:
+    case kSub:
+    case kMul:
+    case kDiv:
+    case kExch:
+    case kPut:
+    case kRoll: return 2;
+    default: return -1;
   }
 }
 
@@ -472,7 +547,9 @@ int argumentsTaken(unsigned op) {
 CffStatus arithmeticOperator(Machine& m, unsigned op) {
   double* s = m.stack;
   int& top = m.top;
-  if (top < argumentsTaken(op)) return CffStatus::stackUnderflow;
+  const int taken = argumentsTaken(op);
+  if (taken < 0) return CffStatus::badOperator;
+  if (top < taken) return CffStatus::stackUnderflow;
   switch (op) {
     case kAnd:
       s[top - 2] = s[top - 2] != 0 && s[top - 1] != 0 ? 1 : 0;
@@ -564,8 +641,10 @@ CffStatus arithmeticOperator(Machine& m, unsigned op) {
   return CffStatus::ok;
 }
 
-// callsubr and callgsubr: the number on top of the stack plus the bias picks the subroutine.
-CffStatus callSubroutine(Machine& m, const CffIndex& subrs) {
+// callsubr and callgsubr: the number on top of the stack plus the bias picks the subroutine,
+// which becomes the current frame; where it starts.
+CffStatus callSubroutine(Machine& m, const CffSubrs& subroutines, std::uint32_t& start) {
+  const CffIndex& subrs = subroutines.index;
   if (m.top < 1) return CffStatus::stackUnderflow;
   const double number = m.stack[--m.top];
   const double bias = subrs.count < 1240 ? 107 : subrs.count < 33900 ? 1131 : 32768;
@@ -574,14 +653,12 @@ CffStatus callSubroutine(Machine& m, const CffIndex& subrs) {
     return CffStatus::subrMissing;
   }
   if (m.depth >= kCharstringSubrDepth) return CffStatus::subrDepth;
-  std::uint32_t start = 0;
   std::uint32_t length = 0;
   const CffStatus status =
-      cffIndexItem(m.program->table, subrs, static_cast<std::uint32_t>(item), start, length);
-  dropWindow(m);  // reading the INDEX may have refilled the input's buffer
+      cffIndexItem(subroutines.view, subrs, static_cast<std::uint32_t>(item), start, length);
   if (status != CffStatus::ok) return status;
   ++m.depth;
-  m.frames[m.depth] = Frame{start, start + length};
+  m.frames[m.depth] = Frame{&subroutines.view, start + length, 0};
   return CffStatus::ok;
 }
 
@@ -616,28 +693,50 @@ CffStatus escapedOperator(Machine& m, unsigned op) {
 }
 
 // Runs until endchar, or the end of the glyph's own charstring (taken as endchar, as is the end
-// of a subroutine as return).
-CffStatus execute(Machine& m) {
+// of a subroutine as return). The cursor and the stack count stay in local variables while
+// numbers are read; the stack count goes back to the machine for each operator.
+CffStatus execute(Machine& m, std::uint32_t start) {
+  Cursor c = cursorAt(start);
+  int top = 0;
   for (;;) {
-    const Frame& frame = m.frames[m.depth];
-    if (frame.position >= frame.end) {
-      if (m.depth == 0) {
-        takeWidth(m, false);
-        return CffStatus::ok;
+    if (c.at == c.limit) {
+      Fetch result = Fetch::ok;
+      c = fetch(m, c.limitOffset, result);
+      if (result == Fetch::failed) return CffStatus::truncated;
+      if (result == Fetch::end) {
+        if (m.depth == 0) {
+          m.top = top;
+          takeWidth(m, false);
+          return CffStatus::ok;
+        }
+        --m.depth;
+        c = cursorAt(m.frames[m.depth].resume);
+        continue;
       }
-      --m.depth;
+    }
+    const unsigned b0 = *c.at++;
+    if (b0 >= 32 && b0 <= 246) {
+      if (top >= kCharstringStackLimit) return CffStatus::stackOverflow;
+      m.stack[top++] = static_cast<int>(b0) - 139;
       continue;
     }
-    unsigned b0 = 0;
-    if (!nextByte(m, b0)) return CffStatus::truncated;
+    if (b0 >= 247 && b0 <= 254 && c.at != c.limit) {  // the two-byte forms, inline
+      if (top >= kCharstringStackLimit) return CffStatus::stackOverflow;
+      const int magnitude = (static_cast<int>(b0) - (b0 <= 250 ? 247 : 251)) * 256 + *c.at++ + 108;
+      m.stack[top++] = b0 <= 250 ? magnitude : -magnitude;
+      continue;
+    }
     if (b0 >= 32 || b0 == kShortInteger) {
-      double value = 0;
-      CffStatus status = readNumber(m, b0, value);
-      if (status == CffStatus::ok) status = push(m, value);
+      if (top >= kCharstringStackLimit) return CffStatus::stackOverflow;
+      Cursor moved = c;  // so that c itself never has its address taken, and stays in registers
+      const CffStatus status = readLongNumber(m, moved, b0, m.stack[top]);
       if (status != CffStatus::ok) return status;
+      c = moved;
+      ++top;
       continue;
     }
     if (++m.run->operators > kCharstringOperatorLimit) return CffStatus::operatorLimit;
+    m.top = top;
     CffStatus status = CffStatus::ok;
     switch (b0) {
       case kHstem:
@@ -645,26 +744,45 @@ CffStatus execute(Machine& m) {
       case kHstemhm:
       case kVstemhm: status = stemOperator(m); break;
       case kHintmask:
-      case kCntrmask: status = maskOperator(m); break;
+      case kCntrmask: {
+        status = maskOperator(m);
+        unsigned char mask[(kCharstringStemLimit + 7) / 8];
+        Cursor moved = c;
+        if (status == CffStatus::ok && !take(m, moved, mask, (m.stems + 7) / 8)) {
+          status = CffStatus::truncated;
+        }
+        c = moved;
+        break;
+      }
       case kRmoveto:
       case kHmoveto:
       case kVmoveto: status = moveOperator(m, b0); break;
-      case kCallsubr: status = callSubroutine(m, *m.program->localSubrs); break;
-      case kCallgsubr: status = callSubroutine(m, *m.program->globalSubrs); break;
+      case kCallsubr:
+      case kCallgsubr: {
+        m.frames[m.depth].resume = offsetOf(c);
+        std::uint32_t subroutine = 0;
+        status = callSubroutine(
+            m, b0 == kCallsubr ? *m.program->localSubrs : *m.program->globalSubrs, subroutine);
+        c = cursorAt(subroutine);
+        break;
+      }
       case kReturn:
         if (m.depth == 0) return CffStatus::subrMissing;
         --m.depth;
+        c = cursorAt(m.frames[m.depth].resume);
         break;
       case kEndchar: return endchar(m);
       case kEscape: {
-        unsigned op = 0;
-        if (!nextByte(m, op)) return CffStatus::truncated;
-        status = escapedOperator(m, op);
+        unsigned char op = 0;
+        Cursor moved = c;
+        status = take(m, moved, &op, 1) ? escapedOperator(m, op) : CffStatus::truncated;
+        c = moved;
         break;
       }
       default: status = pathOperator(m, b0); break;
     }
     if (status != CffStatus::ok) return status;
+    top = m.top;
   }
 }
 
@@ -687,15 +805,21 @@ CffStatus runCharstring(const CharstringProgram& program, std::uint32_t start, s
   m.top = 0;
   for (double& slot : m.transient) slot = 0;
   m.depth = 0;
-  m.frames[0] = Frame{start, start + length};
-  dropWindow(m);
+  m.frames[0] = Frame{&program.table, start + length, 0};
   m.stems = 0;
   m.widthDone = false;
   m.x = 0;
   m.y = 0;
-  const CffStatus status = execute(m);
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  m.box = CharstringBox{false, kInfinity, kInfinity, -kInfinity, -kInfinity};
+  m.mapPoints = toUnits.b != 0 || toUnits.c != 0;
+  m.subpathStarted = false;
+  m.placedX = 0;
+  m.placedY = 0;
+  const CffStatus status = execute(m, start);
   if (status != CffStatus::ok) return status;
   if (!std::isfinite(m.x) || !std::isfinite(m.y)) return CffStatus::arithmetic;
+  addRunBox(m, run.box);
   return CffStatus::ok;
 }
 

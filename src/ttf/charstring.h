@@ -18,9 +18,9 @@ constexpr int kCharstringTransientSize = 32;
 
 // What the charstrings of one glyph can reach.
 struct CharstringProgram {
-  TableView table;  // the CFF table
-  const CffIndex* globalSubrs;
-  const CffIndex* localSubrs;
+  TableView table;  // the CFF table, where the glyph's charstring is
+  const CffSubrs* globalSubrs;
+  const CffSubrs* localSubrs;
   double defaultWidthX;
   double nominalWidthX;
 };
@@ -42,7 +42,7 @@ struct CharstringRun {
   int baseCode, accentCode;  // bchar achar: standard-encoding codes of the two parts
 };
 
-// Runs the charstring of length bytes at start in the table, with toUnits mapping its points.
+// Runs the charstring of length bytes at start in program.table, with toUnits mapping its points.
 CffStatus runCharstring(const CharstringProgram& program, std::uint32_t start, std::uint32_t length,
                         const CffMatrix& toUnits, CharstringRun& run);
 
