@@ -99,7 +99,7 @@ FontFile readFont(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   font.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (font.bytes.size() < 12) return font;
-  const unsigned numTables = (font.bytes[4] << 8) | font.bytes[5];
+  const unsigned numTables = (unsigned{font.bytes[4]} << 8) | font.bytes[5];
   for (unsigned i = 0; i < numTables && 12 + 16 * (i + 1) <= font.bytes.size(); ++i) {
     const std::size_t entry = 12 + 16 * i;
     const std::uint32_t tag = u32At(font.bytes, entry);
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     Fonts, RealCffFont,
     ::testing::Values("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf",
                       "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-      return info.index == 0 ? std::string("LatinModernRoman") : std::string("TexGyrePagella");
+    [](const ::testing::TestParamInfo<const char*>& param) {
+      return param.index == 0 ? std::string("LatinModernRoman") : std::string("TexGyrePagella");
     });
 
 }  // namespace
