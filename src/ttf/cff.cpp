@@ -422,6 +422,42 @@ static bool readRange(const TableView& table, std::uint32_t at, std::uint8_t for
   return true;
 }
 
+// Walks the ranges of a format 1 or 2 charset: through one span of the range array when the
+// input's buffer holds it (good until the next read of the input), else range by range.
+struct RangeWalk {
+  const TableView* table;
+  std::uint8_t format;
+  std::uint32_t at;            // table offset of the next range
+  const unsigned char* bytes;  // the ranges from `at` on, or nullptr
+  std::uint32_t bytesLeft;
+};
+
+static RangeWalk startRanges(const CffFont& font) {
+  RangeWalk walk{&font.table, font.charsetFormat, font.charset + 1, nullptr, 0};
+  // There are at most glyphCount - 1 ranges, each covering a glyph or more.
+  const std::uint64_t most = std::uint64_t{rangeSize(walk.format)} * (font.glyphCount - 1u);
+  const std::uint32_t room = font.table.length() > walk.at ? font.table.length() - walk.at : 0;
+  walk.bytesLeft = most < room ? static_cast<std::uint32_t>(most) : room;
+  walk.bytes = font.table.span(walk.at, walk.bytesLeft);
+  return walk;
+}
+
+static bool nextRange(RangeWalk& walk, std::uint16_t& first, std::uint32_t& covered) {
+  const std::uint32_t size = rangeSize(walk.format);
+  if (walk.bytes == nullptr) {
+    if (!readRange(*walk.table, walk.at, walk.format, first, covered)) return false;
+  } else {
+    if (walk.bytesLeft < size) return false;
+    const unsigned char* range = walk.bytes;
+    first = static_cast<std::uint16_t>((range[0] << 8) | range[1]);
+    covered = (walk.format == 1 ? range[2] : ((range[2] << 8) | range[3])) + 1u;
+    walk.bytes += size;
+    walk.bytesLeft -= size;
+  }
+  walk.at += size;
+  return true;
+}
+
 static CffStatus checkCharset(CffFont& font) {
   const std::uint32_t glyphs = font.glyphCount;
   switch (font.charset) {
@@ -439,15 +475,13 @@ static CffStatus checkCharset(CffFont& font) {
     return table.holds(font.charset + 1, 2 * (glyphs - 1)) ? CffStatus::ok : CffStatus::charsetBad;
   }
   if (font.charsetFormat != 1 && font.charsetFormat != 2) return CffStatus::charsetBad;
-  // Each range covers at least one glyph, so there are at most glyphs - 1 of them.
-  std::uint32_t at = font.charset + 1;
+  RangeWalk walk = startRanges(font);
   std::uint32_t covered = 1;
   while (covered < glyphs) {
     std::uint16_t first = 0;
     std::uint32_t count = 0;
-    if (!readRange(table, at, font.charsetFormat, first, count)) return CffStatus::charsetBad;
+    if (!nextRange(walk, first, count)) return CffStatus::charsetBad;
     covered += count;
-    at += rangeSize(font.charsetFormat);
   }
   return CffStatus::ok;
 }
@@ -467,18 +501,17 @@ CffStatus cffGlyphSid(const CffFont& font, std::uint16_t glyph, std::uint16_t& s
     return table.u16(font.charset + 1 + 2u * (glyph - 1u), sid) ? CffStatus::ok
                                                                 : CffStatus::charsetBad;
   }
-  std::uint32_t at = font.charset + 1;
-  std::uint32_t next = 1;  // the first glyph of the range at `at`
+  RangeWalk walk = startRanges(font);
+  std::uint32_t next = 1;  // the first glyph of the next range
   while (next < font.glyphCount) {
     std::uint16_t first = 0;
     std::uint32_t count = 0;
-    if (!readRange(table, at, font.charsetFormat, first, count)) return CffStatus::charsetBad;
+    if (!nextRange(walk, first, count)) return CffStatus::charsetBad;
     if (glyph < next + count) {
       sid = static_cast<std::uint16_t>(first + (glyph - next));
       return CffStatus::ok;
     }
     next += count;
-    at += rangeSize(font.charsetFormat);
   }
   return CffStatus::charsetBad;
 }
@@ -788,13 +821,15 @@ CffStatus cffFindGlyph(const CffFont& font, const char* name, std::size_t length
     }
     return CffStatus::notFound;
   }
-  // Ranges of SIDs: each is searched for the first SID that matches.
-  std::uint32_t at = font.charset + 1;
+  // Ranges of SIDs: each is searched for the first SID that matches. Comparing strings reads
+  // the input, so then the ranges are read one by one.
+  RangeWalk walk = startRanges(font);
+  if (matches.compareAll) walk.bytes = nullptr;
   std::uint32_t next = 1;
   while (next < font.glyphCount) {
     std::uint16_t first = 0;
     std::uint32_t count = 0;
-    if (!readRange(font.table, at, font.charsetFormat, first, count)) return CffStatus::charsetBad;
+    if (!nextRange(walk, first, count)) return CffStatus::charsetBad;
     if (next + count > font.glyphCount) count = font.glyphCount - next;
     std::uint32_t best = count;
     if (matches.compareAll) {
@@ -812,7 +847,6 @@ CffStatus cffFindGlyph(const CffFont& font, const char* name, std::size_t length
       return CffStatus::ok;
     }
     next += count;
-    at += rangeSize(font.charsetFormat);
   }
   return CffStatus::notFound;
 }
