@@ -222,18 +222,18 @@ Bytes dict(const std::vector<DictEntry>& entries) {
 static Bytes stringBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A Private DICT followed by its Subrs INDEX; size is the DICT's own.
-static Bytes privateBytes(const PrivateSpec& spec, std::uint32_t& size) {
+static Bytes privateBytes(const PrivateRecipe& recipe, std::uint32_t& size) {
   std::vector<DictEntry> entries;
-  if (spec.defaultWidthX) entries.push_back({{*spec.defaultWidthX}, 20});
-  if (spec.nominalWidthX) entries.push_back({{*spec.nominalWidthX}, 21});
+  if (recipe.defaultWidthX) entries.push_back({{*recipe.defaultWidthX}, 20});
+  if (recipe.nominalWidthX) entries.push_back({{*recipe.nominalWidthX}, 21});
   const std::size_t subrsEntry = entries.size();
-  if (!spec.subrs.empty()) entries.push_back({{longInteger(0)}, 19});
-  for (const DictEntry& entry : spec.extra) entries.push_back(entry);
+  if (!recipe.subrs.empty()) entries.push_back({{longInteger(0)}, 19});
+  for (const DictEntry& entry : recipe.extra) entries.push_back(entry);
   size = static_cast<std::uint32_t>(dict(entries).size());
-  if (!spec.subrs.empty()) entries[subrsEntry].operands = {longInteger(size)};
+  if (!recipe.subrs.empty()) entries[subrsEntry].operands = {longInteger(size)};
   Bytes bytes = dict(entries);
-  if (!spec.subrs.empty()) {
-    const Bytes subrs = index(spec.subrs);
+  if (!recipe.subrs.empty()) {
+    const Bytes subrs = index(recipe.subrs);
     bytes.insert(bytes.end(), subrs.begin(), subrs.end());
   }
   return bytes;
@@ -249,66 +249,66 @@ struct Offsets {
   std::vector<std::uint32_t> privates;
 };
 
-static BuiltCff layOut(const CffSpec& spec, const Offsets& at) {
+static BuiltCff layOut(const CffRecipe& recipe, const Offsets& at) {
   BuiltCff built;
   Writer w;
-  w.u8(spec.major).u8(spec.minor).u8(spec.headerSize).u8(4);
-  if (spec.headerSize > 4) w.zeros(spec.headerSize - 4u);
+  w.u8(recipe.major).u8(recipe.minor).u8(recipe.headerSize).u8(4);
+  if (recipe.headerSize > 4) w.zeros(recipe.headerSize - 4u);
 
   std::vector<Bytes> names;
-  for (const std::string& name : spec.names) names.push_back(stringBytes(name));
+  for (const std::string& name : recipe.names) names.push_back(stringBytes(name));
   w.raw(index(names));
 
-  const std::size_t privateCount = spec.cidKeyed ? spec.fdArray.size() : 1;
+  const std::size_t privateCount = recipe.cidKeyed ? recipe.fdArray.size() : 1;
   std::vector<Bytes> privates;
   std::vector<std::uint32_t> privateSizes;
   for (std::size_t i = 0; i < privateCount; ++i) {
-    const std::optional<PrivateSpec>& privateSpec =
-        spec.cidKeyed ? spec.fdArray[i].privateDict : spec.privateDict;
+    const std::optional<PrivateRecipe>& privateRecipe =
+        recipe.cidKeyed ? recipe.fdArray[i].privateDict : recipe.privateDict;
     std::uint32_t size = 0;
-    privates.push_back(privateSpec ? privateBytes(*privateSpec, size) : Bytes{});
+    privates.push_back(privateRecipe ? privateBytes(*privateRecipe, size) : Bytes{});
     privateSizes.push_back(size);
   }
   auto privateAt = [&](std::size_t i) { return i < at.privates.size() ? at.privates[i] : 0u; };
 
   std::vector<DictEntry> top;
-  if (spec.cidKeyed) {
+  if (recipe.cidKeyed) {
     top.push_back({{391, 392, 0}, kEscaped | 30});  // ROS
   }
-  if (spec.charsetId) top.push_back({{static_cast<int>(*spec.charsetId)}, 15});
-  if (spec.charset) top.push_back({{longInteger(at.charset)}, 15});
+  if (recipe.charsetId) top.push_back({{static_cast<int>(*recipe.charsetId)}, 15});
+  if (recipe.charset) top.push_back({{longInteger(at.charset)}, 15});
   top.push_back({{longInteger(at.charStrings)}, 17});
-  if (!spec.cidKeyed && spec.privateDict) {
+  if (!recipe.cidKeyed && recipe.privateDict) {
     top.push_back({{longInteger(privateSizes[0]), longInteger(privateAt(0))}, 18});
   }
-  if (spec.fontMatrix) top.push_back({*spec.fontMatrix, kEscaped | 7});
-  if (spec.cidKeyed) {
+  if (recipe.fontMatrix) top.push_back({*recipe.fontMatrix, kEscaped | 7});
+  if (recipe.cidKeyed) {
     top.push_back({{longInteger(at.fdArray)}, kEscaped | 36});
     top.push_back({{longInteger(at.fdSelect)}, kEscaped | 37});
   }
-  for (const DictEntry& entry : spec.extraTop) top.push_back(entry);
+  for (const DictEntry& entry : recipe.extraTop) top.push_back(entry);
   built.topDictIndex = static_cast<std::uint32_t>(w.bytes.size());
   w.raw(index({dict(top)}));
 
   std::vector<Bytes> strings;
-  for (const std::string& text : spec.strings) strings.push_back(stringBytes(text));
+  for (const std::string& text : recipe.strings) strings.push_back(stringBytes(text));
   built.stringIndex = static_cast<std::uint32_t>(w.bytes.size());
   w.raw(index(strings));
   built.globalSubrIndex = static_cast<std::uint32_t>(w.bytes.size());
-  w.raw(index(spec.globalSubrs));
+  w.raw(index(recipe.globalSubrs));
   built.charStringIndex = static_cast<std::uint32_t>(w.bytes.size());
-  w.raw(index(spec.charStrings));
+  w.raw(index(recipe.charStrings));
 
-  if (spec.charset) {
+  if (recipe.charset) {
     built.charset = static_cast<std::uint32_t>(w.bytes.size());
-    w.raw(*spec.charset);
+    w.raw(*recipe.charset);
   }
-  if (spec.cidKeyed) {
+  if (recipe.cidKeyed) {
     built.fdSelect = static_cast<std::uint32_t>(w.bytes.size());
-    w.raw(spec.fdSelect);
+    w.raw(recipe.fdSelect);
     std::vector<Bytes> fontDicts;
-    for (std::size_t i = 0; i < spec.fdArray.size(); ++i) {
-      const FontDictSpec& fd = spec.fdArray[i];
+    for (std::size_t i = 0; i < recipe.fdArray.size(); ++i) {
+      const FontDictRecipe& fd = recipe.fdArray[i];
       std::vector<DictEntry> entries;
       if (fd.fontMatrix) entries.push_back({*fd.fontMatrix, kEscaped | 7});
       if (fd.privateDict) {
@@ -327,15 +327,15 @@ static BuiltCff layOut(const CffSpec& spec, const Offsets& at) {
   return built;
 }
 
-BuiltCff buildCff(const CffSpec& spec) {
-  const BuiltCff first = layOut(spec, Offsets{});
+BuiltCff buildCff(const CffRecipe& recipe) {
+  const BuiltCff first = layOut(recipe, Offsets{});
   Offsets at;
   at.charStrings = first.charStringIndex;
   at.charset = first.charset;
   at.fdSelect = first.fdSelect;
   at.fdArray = first.fdArray;
   at.privates = first.privateDicts;
-  return layOut(spec, at);
+  return layOut(recipe, at);
 }
 
 Bytes charsetFormat0(const std::vector<unsigned>& sids) {

@@ -58,19 +58,19 @@ struct DictEntry {
 };
 Bytes dict(const std::vector<DictEntry>& entries);
 
-struct PrivateSpec {
+struct PrivateRecipe {
   std::optional<Operand> defaultWidthX;
   std::optional<Operand> nominalWidthX;
   std::vector<Bytes> subrs;  // a Subrs INDEX right after the DICT when not empty
   std::vector<DictEntry> extra;
 };
 
-struct FontDictSpec {
+struct FontDictRecipe {
   std::optional<std::vector<Operand>> fontMatrix;
-  std::optional<PrivateSpec> privateDict = PrivateSpec{};
+  std::optional<PrivateRecipe> privateDict = PrivateRecipe{};
 };
 
-struct CffSpec {
+struct CffRecipe {
   std::uint8_t major = 1;
   std::uint8_t minor = 0;
   std::uint8_t headerSize = 4;
@@ -81,9 +81,9 @@ struct CffSpec {
   std::optional<Bytes> charset;       // written after the CharStrings
   std::optional<unsigned> charsetId;  // a predefined charset (0, 1, 2), written as the operand
   std::optional<std::vector<Operand>> fontMatrix;
-  std::optional<PrivateSpec> privateDict = PrivateSpec{};  // for a font that is not CID-keyed
-  bool cidKeyed = false;                                   // writes ROS, FDArray and FDSelect
-  std::vector<FontDictSpec> fdArray;
+  std::optional<PrivateRecipe> privateDict = PrivateRecipe{};  // for a font that is not CID-keyed
+  bool cidKeyed = false;                                       // writes ROS, FDArray and FDSelect
+  std::vector<FontDictRecipe> fdArray;
   Bytes fdSelect;
   std::vector<DictEntry> extraTop;  // after the others: a repeated operator overrides
 };
@@ -100,7 +100,7 @@ struct BuiltCff {
   std::uint32_t fdArray = 0;
   std::vector<std::uint32_t> privateDicts;  // the plain font's, or each FD's in order
 };
-BuiltCff buildCff(const CffSpec& spec);
+BuiltCff buildCff(const CffRecipe& recipe);
 
 struct Range {
   unsigned first;

@@ -20,15 +20,15 @@ namespace {
 using fixture::Bytes;
 using fixture::cff::buildCff;
 using fixture::cff::BuiltCff;
-using fixture::cff::CffSpec;
+using fixture::cff::CffRecipe;
 using fixture::cff::charstring;
 using fixture::cff::DictEntry;
 using fixture::cff::fixed;
-using fixture::cff::FontDictSpec;
+using fixture::cff::FontDictRecipe;
 using fixture::cff::longInteger;
 using fixture::cff::MemoryTable;
 using fixture::cff::Operand;
-using fixture::cff::PrivateSpec;
+using fixture::cff::PrivateRecipe;
 using fixture::cff::raw;
 using fixture::cff::real;
 using fixture::cff::standardSid;
@@ -65,9 +65,9 @@ Result boundsOf(const Bytes& table, std::uint16_t glyph, std::uint16_t unitsPerE
 
 // Glyph 1 of a font whose glyph 0 is an empty .notdef.
 Result charstringBounds(const Tokens& tokens, std::uint16_t unitsPerEm = 1000,
-                        CffSpec spec = CffSpec{}) {
-  spec.charStrings = {charstring({"endchar"}), charstring(tokens)};
-  return boundsOf(buildCff(spec).bytes, 1, unitsPerEm);
+                        CffRecipe recipe = CffRecipe{}) {
+  recipe.charStrings = {charstring({"endchar"}), charstring(tokens)};
+  return boundsOf(buildCff(recipe).bytes, 1, unitsPerEm);
 }
 
 CffStatus openStatus(const Bytes& table) {
@@ -355,27 +355,27 @@ TEST(CffFontMatrix, SkewRotationAndOffsetApplyBeforeTheExtremes) {
       {"mirror", {real("-0.001"), 0, 0, real("-0.002"), 0, 0}, {-64, 0, 0, -128, 0, 0}},
   };
   for (const Case& c : cases) {
-    CffSpec spec;
-    spec.fontMatrix = c.fontMatrix;
-    const Result result = charstringBounds(curve, kFineEm, spec);
+    CffRecipe recipe;
+    recipe.fontMatrix = c.fontMatrix;
+    const Result result = charstringBounds(curve, kFineEm, recipe);
     ASSERT_EQ(result.status, CffStatus::ok) << c.name;
     EXPECT_EQ(boundsOf(result), rounded(sampledBox(outline, c.inUnits))) << c.name;
   }
 }
 
 TEST(CffFontMatrix, UnitsFollowTheEmSize) {
-  CffSpec spec;
-  spec.fontMatrix = {real("0.0005"), 0, 0, real("0.0005"), 0, 0};  // 2000 units to the em
+  CffRecipe recipe;
+  recipe.fontMatrix = {real("0.0005"), 0, 0, real("0.0005"), 0, 0};  // 2000 units to the em
   const Tokens line = {0, -300, "rmoveto", 333, 1077, "rlineto", "endchar"};
-  const Result atEm2048 = charstringBounds(line, 2048, spec);
+  const Result atEm2048 = charstringBounds(line, 2048, recipe);
   ASSERT_EQ(atEm2048.status, CffStatus::ok);
   // 333 * 2048 / 2000 = 340.992, -300 * 1.024 = -307.2, 777 * 1.024 = 795.648
   EXPECT_EQ(boundsOf(atEm2048), (Whole{0, -308, 341, 796}));
-  spec.fontMatrix = {real("5E-4"), 0, 0, real("5E-4"), 0, 0};  // the same in another form
-  EXPECT_EQ(boundsOf(charstringBounds(line, 2048, spec)), boundsOf(atEm2048));
+  recipe.fontMatrix = {real("5E-4"), 0, 0, real("5E-4"), 0, 0};  // the same in another form
+  EXPECT_EQ(boundsOf(charstringBounds(line, 2048, recipe)), boundsOf(atEm2048));
   // The default matrix at 1000 units is exact, as is 0.001 written out.
-  spec.fontMatrix = {real("0.001"), 0, 0, real("0.001"), 0, 0};
-  EXPECT_EQ(boundsOf(charstringBounds(line, 1000, spec)), (Whole{0, -300, 333, 777}));
+  recipe.fontMatrix = {real("0.001"), 0, 0, real("0.001"), 0, 0};
+  EXPECT_EQ(boundsOf(charstringBounds(line, 1000, recipe)), (Whole{0, -300, 333, 777}));
   EXPECT_EQ(boundsOf(charstringBounds(line, 1000)), (Whole{0, -300, 333, 777}));
 }
 
@@ -405,8 +405,8 @@ TEST(CffRounding, OutwardUnlessWithinOneOver1024OfAWholeNumber) {
 // --- width --------------------------------------------------------------------------------------
 
 TEST(CffWidth, TheFirstStackClearingOperatorMayTakeTheWidth) {
-  CffSpec spec;
-  spec.privateDict = PrivateSpec{Operand(500), Operand(600), {}, {}};
+  CffRecipe recipe;
+  recipe.privateDict = PrivateRecipe{Operand(500), Operand(600), {}, {}};
   struct Case {
     const char* name;
     Tokens tokens;
@@ -432,7 +432,7 @@ TEST(CffWidth, TheFirstStackClearingOperatorMayTakeTheWidth) {
       {"a fraction", {fixed(0.5), "endchar"}, 600.5},
   };
   for (const Case& c : cases) {
-    const Result result = charstringBounds(c.tokens, 1000, spec);
+    const Result result = charstringBounds(c.tokens, 1000, recipe);
     ASSERT_EQ(result.status, CffStatus::ok) << c.name;
     EXPECT_DOUBLE_EQ(result.bounds.width, c.width) << c.name;
     if (result.bounds.hasOutline) {
@@ -441,10 +441,11 @@ TEST(CffWidth, TheFirstStackClearingOperatorMayTakeTheWidth) {
     }
   }
   // Once the first such operator has passed, an extra argument is an error.
-  EXPECT_EQ(charstringBounds({10, 20, "rmoveto", 77, "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({10, 20, "rmoveto", 77, "endchar"}, 1000, recipe).status,
             CffStatus::argumentCount);
-  EXPECT_EQ(charstringBounds({0, 10, "hstem", 77, 10, 20, "rmoveto", "endchar"}, 1000, spec).status,
-            CffStatus::argumentCount);
+  EXPECT_EQ(
+      charstringBounds({0, 10, "hstem", 77, 10, 20, "rmoveto", "endchar"}, 1000, recipe).status,
+      CffStatus::argumentCount);
 }
 
 // --- hints and masks ----------------------------------------------------------------------------
@@ -538,14 +539,15 @@ TEST(CffSubroutines, TheBiasDependsOnTheCount) {
     for (const Case& c : cases) {
       std::vector<Bytes> subrs(static_cast<std::size_t>(c.count), charstring({"return"}));
       subrs.back() = charstring({0, 50, "rlineto", "return"});
-      CffSpec spec;
+      CffRecipe recipe;
       if (global) {
-        spec.globalSubrs = subrs;
+        recipe.globalSubrs = subrs;
       } else {
-        spec.privateDict->subrs = subrs;
+        recipe.privateDict->subrs = subrs;
       }
       const Result result = charstringBounds(
-          {10, 10, "rmoveto", c.number, global ? "callgsubr" : "callsubr", "endchar"}, 1000, spec);
+          {10, 10, "rmoveto", c.number, global ? "callgsubr" : "callsubr", "endchar"}, 1000,
+          recipe);
       ASSERT_EQ(result.status, CffStatus::ok) << c.count << (global ? " global" : " local");
       EXPECT_EQ(boundsOf(result), (Whole{10, 10, 10, 60})) << c.count;
     }
@@ -553,13 +555,13 @@ TEST(CffSubroutines, TheBiasDependsOnTheCount) {
 }
 
 // A chain of subroutines each calling the next; the last draws.
-CffSpec chainOfSubroutines(int length) {
-  CffSpec spec;
+CffRecipe chainOfSubroutines(int length) {
+  CffRecipe recipe;
   for (int i = 0; i + 1 < length; ++i) {
-    spec.privateDict->subrs.push_back(charstring({i + 1 - 107, "callsubr", "return"}));
+    recipe.privateDict->subrs.push_back(charstring({i + 1 - 107, "callsubr", "return"}));
   }
-  spec.privateDict->subrs.push_back(charstring({0, 50, "rlineto", "return"}));
-  return spec;
+  recipe.privateDict->subrs.push_back(charstring({0, 50, "rlineto", "return"}));
+  return recipe;
 }
 
 TEST(CffSubroutines, TenNestedCallsWorkAndElevenFail) {
@@ -571,20 +573,20 @@ TEST(CffSubroutines, TenNestedCallsWorkAndElevenFail) {
   EXPECT_EQ(eleven.status, CffStatus::subrDepth);
   EXPECT_FALSE(eleven.bounds.hasOutline);
   // Global and local calls count together.
-  CffSpec mixed = chainOfSubroutines(10);
+  CffRecipe mixed = chainOfSubroutines(10);
   mixed.globalSubrs = {charstring({-107, "callsubr", "return"})};
   EXPECT_EQ(charstringBounds({10, 10, "rmoveto", -107, "callgsubr", "endchar"}, 1000, mixed).status,
             CffStatus::subrDepth);
   // A subroutine that calls itself stops at the depth limit too.
-  CffSpec recursive;
+  CffRecipe recursive;
   recursive.privateDict->subrs = {charstring({-107, "callsubr", "return"})};
   EXPECT_EQ(charstringBounds({-107, "callsubr", "endchar"}, 1000, recursive).status,
             CffStatus::subrDepth);
 }
 
 TEST(CffSubroutines, CallsReturnsAndEnds) {
-  CffSpec spec;
-  spec.privateDict->subrs = {
+  CffRecipe recipe;
+  recipe.privateDict->subrs = {
       charstring({0, 50, "rlineto", "return"}),   // -107
       charstring({"rlineto", "return"}),          // -106: takes its arguments from the caller
       charstring({0, 50, "rlineto", "endchar"}),  // -105: ends the glyph
@@ -614,21 +616,21 @@ TEST(CffSubroutines, CallsReturnsAndEnds) {
        {10, 10, 10, 60}},
   };
   for (const Case& c : cases) {
-    const Result result = charstringBounds(c.tokens, 1000, spec);
+    const Result result = charstringBounds(c.tokens, 1000, recipe);
     ASSERT_EQ(result.status, CffStatus::ok) << c.name;
     EXPECT_EQ(boundsOf(result), c.expected) << c.name;
   }
-  EXPECT_EQ(charstringBounds({-102, "callsubr", "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({-102, "callsubr", "endchar"}, 1000, recipe).status,
             CffStatus::subrMissing);
-  EXPECT_EQ(charstringBounds({-108, "callsubr", "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({-108, "callsubr", "endchar"}, 1000, recipe).status,
             CffStatus::subrMissing);
-  EXPECT_EQ(charstringBounds({fixed(-106.5), "callsubr", "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({fixed(-106.5), "callsubr", "endchar"}, 1000, recipe).status,
             CffStatus::subrMissing);
-  EXPECT_EQ(charstringBounds({-107, "callgsubr", "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({-107, "callgsubr", "endchar"}, 1000, recipe).status,
             CffStatus::subrMissing);  // no global subroutines
-  EXPECT_EQ(charstringBounds({"callsubr", "endchar"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({"callsubr", "endchar"}, 1000, recipe).status,
             CffStatus::stackUnderflow);
-  EXPECT_EQ(charstringBounds({0, 0, "rmoveto", "return"}, 1000, spec).status,
+  EXPECT_EQ(charstringBounds({0, 0, "rmoveto", "return"}, 1000, recipe).status,
             CffStatus::subrMissing);  // return at the glyph's own level
 }
 
@@ -642,8 +644,8 @@ TEST(CffLimits, OperatorsPerGlyphSubroutinesIncluded) {
     leaf.push_back("hmoveto");
   }
   leaf.push_back("return");
-  CffSpec spec;
-  spec.privateDict->subrs = {charstring(leaf)};
+  CffRecipe recipe;
+  recipe.privateDict->subrs = {charstring(leaf)};
   auto glyphOf = [](int operators) {
     Tokens tokens = {0, 0, "rmoveto", 10, 10, "rlineto"};
     const int calls = 65;
@@ -658,10 +660,10 @@ TEST(CffLimits, OperatorsPerGlyphSubroutinesIncluded) {
     tokens.push_back("endchar");
     return tokens;
   };
-  const Result most = charstringBounds(glyphOf(65536), 1000, spec);
+  const Result most = charstringBounds(glyphOf(65536), 1000, recipe);
   ASSERT_EQ(most.status, CffStatus::ok);
   EXPECT_EQ(boundsOf(most), (Whole{0, 0, 10, 10}));
-  const Result over = charstringBounds(glyphOf(65537), 1000, spec);
+  const Result over = charstringBounds(glyphOf(65537), 1000, recipe);
   EXPECT_EQ(over.status, CffStatus::operatorLimit);
   EXPECT_FALSE(over.bounds.hasOutline);
 }
@@ -814,26 +816,26 @@ TEST(CffCharstringFaults, BrokenCharstringsGiveNoOutline) {
 }
 
 TEST(CffCharstringFaults, GlyphNumbersBeyondTheFont) {
-  CffSpec spec;
-  spec.charStrings = {charstring({"endchar"})};
-  EXPECT_EQ(boundsOf(buildCff(spec).bytes, 1).status, CffStatus::noGlyph);
+  CffRecipe recipe;
+  recipe.charStrings = {charstring({"endchar"})};
+  EXPECT_EQ(boundsOf(buildCff(recipe).bytes, 1).status, CffStatus::noGlyph);
 }
 
 // --- accented glyphs (endchar with four arguments) ----------------------------------------------
 
 // .notdef, A, acute, and glyph 3 built from them; the charset names them.
-CffSpec accentedFont(const Tokens& accented) {
-  CffSpec spec;
-  spec.privateDict = PrivateSpec{Operand(500), Operand(600), {}, {}};
-  spec.charStrings = {
+CffRecipe accentedFont(const Tokens& accented) {
+  CffRecipe recipe;
+  recipe.privateDict = PrivateRecipe{Operand(500), Operand(600), {}, {}};
+  recipe.charStrings = {
       charstring({"endchar"}),
       charstring({0, 0, "rmoveto", 300, 700, "rlineto", 300, -700, "rlineto", "endchar"}),
       charstring({0, 0, "rmoveto", 100, 150, "rlineto", "endchar"}),
       charstring(accented),
   };
-  spec.charset =
+  recipe.charset =
       fixture::cff::charsetFormat0({standardSid("A"), standardSid("acute"), standardSid("Aacute")});
-  return spec;
+  return recipe;
 }
 
 TEST(CffSeac, EndcharWithFourArgumentsComposesBaseAndAccent) {
@@ -861,7 +863,7 @@ TEST(CffSeac, MissingOrAccentedPartsFail) {
   EXPECT_EQ(boundsOf(buildCff(accentedFont({0, 0, 65, 256, "endchar"})).bytes, 3).status,
             CffStatus::seacBad);
   // A part that is accented itself.
-  CffSpec nested = accentedFont({0, 0, 65, 0302, "endchar"});
+  CffRecipe nested = accentedFont({0, 0, 65, 0302, "endchar"});
   nested.charStrings[2] = charstring({0, 0, 65, 65, "endchar"});
   EXPECT_EQ(boundsOf(buildCff(nested).bytes, 3).status, CffStatus::seacBad);
 }
@@ -870,22 +872,22 @@ TEST(CffSeac, MissingOrAccentedPartsFail) {
 
 // Glyphs 1 and 2 run the same charstring, calling local subroutine 0, which draws up in FD 0 and
 // across in FD 1.
-CffSpec cidFont(const Bytes& fdSelect) {
-  CffSpec spec;
-  spec.cidKeyed = true;
-  spec.privateDict = std::nullopt;
+CffRecipe cidFont(const Bytes& fdSelect) {
+  CffRecipe recipe;
+  recipe.cidKeyed = true;
+  recipe.privateDict = std::nullopt;
   const Bytes glyph = charstring({10, 20, "rmoveto", -107, "callsubr", "endchar"});
-  spec.charStrings = {charstring({"endchar"}), glyph, glyph};
-  spec.charset = fixture::cff::charsetFormat2({{100, 1}});  // CIDs 100 and 101
-  FontDictSpec up;
-  up.privateDict = PrivateSpec{};
+  recipe.charStrings = {charstring({"endchar"}), glyph, glyph};
+  recipe.charset = fixture::cff::charsetFormat2({{100, 1}});  // CIDs 100 and 101
+  FontDictRecipe up;
+  up.privateDict = PrivateRecipe{};
   up.privateDict->subrs = {charstring({0, 100, "rlineto", "return"})};
-  FontDictSpec across;
-  across.privateDict = PrivateSpec{};
+  FontDictRecipe across;
+  across.privateDict = PrivateRecipe{};
   across.privateDict->subrs = {charstring({100, 0, "rlineto", "return"})};
-  spec.fdArray = {up, across};
-  spec.fdSelect = fdSelect;
-  return spec;
+  recipe.fdArray = {up, across};
+  recipe.fdSelect = fdSelect;
+  return recipe;
 }
 
 TEST(CffCid, EachGlyphUsesItsFontDictsSubroutinesAndMatrix) {
@@ -923,11 +925,11 @@ TEST(CffCid, EachGlyphUsesItsFontDictsSubroutinesAndMatrix) {
   for (const Bytes& fdSelect : {fixture::cff::fdSelectFormat0({0, 0, 1}),
                                 fixture::cff::fdSelectFormat3({{0, 0}, {2, 1}}, 3)}) {
     for (const Case& c : cases) {
-      CffSpec spec = cidFont(fdSelect);
-      spec.fontMatrix = c.top;
-      spec.fdArray[0].fontMatrix = c.fd0;
-      spec.fdArray[1].fontMatrix = c.fd1;
-      const Bytes table = buildCff(spec).bytes;
+      CffRecipe recipe = cidFont(fdSelect);
+      recipe.fontMatrix = c.top;
+      recipe.fdArray[0].fontMatrix = c.fd0;
+      recipe.fdArray[1].fontMatrix = c.fd1;
+      const Bytes table = buildCff(recipe).bytes;
       const Result first = boundsOf(table, 1);
       const Result second = boundsOf(table, 2);
       ASSERT_EQ(first.status, CffStatus::ok) << c.name;
@@ -974,21 +976,21 @@ TEST(CffCid, FdSelectFaults) {
   EXPECT_EQ(boundsOf(table, 1).status, CffStatus::ok);
   EXPECT_EQ(boundsOf(table, 2).status, CffStatus::fdSelectBad);
   // An FDSelect outside the table.
-  CffSpec spec = cidFont(fixture::cff::fdSelectFormat0({0, 0, 1}));
-  spec.extraTop = {{{longInteger(10000000)}, kEscaped | 37}};
-  EXPECT_EQ(openStatus(buildCff(spec).bytes), CffStatus::fdSelectBad);
+  CffRecipe recipe = cidFont(fixture::cff::fdSelectFormat0({0, 0, 1}));
+  recipe.extraTop = {{{longInteger(10000000)}, kEscaped | 37}};
+  EXPECT_EQ(openStatus(buildCff(recipe).bytes), CffStatus::fdSelectBad);
 }
 
 TEST(CffCid, FdArrayFaults) {
-  CffSpec empty = cidFont(fixture::cff::fdSelectFormat0({0, 0, 0}));
+  CffRecipe empty = cidFont(fixture::cff::fdSelectFormat0({0, 0, 0}));
   empty.fdArray.clear();
   EXPECT_EQ(openStatus(buildCff(empty).bytes), CffStatus::fdArrayBad);
 
-  CffSpec withoutFdArray;  // ROS but no FDArray
+  CffRecipe withoutFdArray;  // ROS but no FDArray
   withoutFdArray.extraTop = {{{391, 392, 0}, kEscaped | 30}};
   EXPECT_EQ(openStatus(buildCff(withoutFdArray).bytes), CffStatus::fdArrayBad);
 
-  CffSpec many = cidFont(fixture::cff::fdSelectFormat0({0, 0, 0}));
+  CffRecipe many = cidFont(fixture::cff::fdSelectFormat0({0, 0, 0}));
   many.fdArray.resize(257);
   EXPECT_EQ(openStatus(buildCff(many).bytes), CffStatus::tooManyFontDicts);
   many.fdArray.resize(256);
@@ -997,8 +999,8 @@ TEST(CffCid, FdArrayFaults) {
 
 // --- names --------------------------------------------------------------------------------------
 
-std::vector<std::string> glyphNames(const CffSpec& spec) {
-  MemoryTable memory(buildCff(spec).bytes);
+std::vector<std::string> glyphNames(const CffRecipe& recipe) {
+  MemoryTable memory(buildCff(recipe).bytes);
   orvale::CffFont& font = sharedFont();
   std::vector<std::string> names;
   EXPECT_EQ(orvale::openCff(memory.view(), font), CffStatus::ok);
@@ -1013,44 +1015,44 @@ std::vector<std::string> glyphNames(const CffSpec& spec) {
   return names;
 }
 
-CffSpec namedFont(int glyphs) {
-  CffSpec spec;
-  spec.strings = {"one.alt", "two.alt", "three.alt"};
-  spec.charStrings.assign(static_cast<std::size_t>(glyphs), charstring({"endchar"}));
-  return spec;
+CffRecipe namedFont(int glyphs) {
+  CffRecipe recipe;
+  recipe.strings = {"one.alt", "two.alt", "three.alt"};
+  recipe.charStrings.assign(static_cast<std::size_t>(glyphs), charstring({"endchar"}));
+  return recipe;
 }
 
 TEST(CffNames, FromEachCharsetForm) {
   using Names = std::vector<std::string>;
-  CffSpec format0 = namedFont(4);
+  CffRecipe format0 = namedFont(4);
   format0.charset = fixture::cff::charsetFormat0({standardSid("A"), 392, standardSid("zero")});
   EXPECT_EQ(glyphNames(format0), (Names{".notdef", "A", "two.alt", "zero"}));
 
-  CffSpec format1 = namedFont(6);
+  CffRecipe format1 = namedFont(6);
   format1.charset = fixture::cff::charsetFormat1({{standardSid("A"), 2}, {391, 1}});
   EXPECT_EQ(glyphNames(format1), (Names{".notdef", "A", "B", "C", "one.alt", "two.alt"}));
 
-  CffSpec format2 = namedFont(5);
+  CffRecipe format2 = namedFont(5);
   format2.charset = fixture::cff::charsetFormat2({{standardSid("a"), 1}, {392, 1}});
   EXPECT_EQ(glyphNames(format2), (Names{".notdef", "a", "b", "two.alt", "three.alt"}));
 
-  CffSpec isoAdobe = namedFont(4);  // no charset operator: ISOAdobe
+  CffRecipe isoAdobe = namedFont(4);  // no charset operator: ISOAdobe
   EXPECT_EQ(glyphNames(isoAdobe), (Names{".notdef", "space", "exclam", "quotedbl"}));
-  CffSpec expert = namedFont(4);
+  CffRecipe expert = namedFont(4);
   expert.charsetId = 1;
   EXPECT_EQ(glyphNames(expert), (Names{".notdef", "space", "exclamsmall", "Hungarumlautsmall"}));
-  CffSpec expertSubset = namedFont(4);
+  CffRecipe expertSubset = namedFont(4);
   expertSubset.charsetId = 2;
   EXPECT_EQ(glyphNames(expertSubset),
             (Names{".notdef", "space", "dollaroldstyle", "dollarsuperior"}));
 }
 
 TEST(CffNames, FindTheFirstGlyphOfAName) {
-  CffSpec spec = namedFont(7);
-  spec.strings = {"A", "f_f", "f_f"};  // "A" repeats a standard string
-  spec.charset = fixture::cff::charsetFormat0(
+  CffRecipe recipe = namedFont(7);
+  recipe.strings = {"A", "f_f", "f_f"};  // "A" repeats a standard string
+  recipe.charset = fixture::cff::charsetFormat0(
       {standardSid("B"), 391, standardSid("A"), 393, 392, standardSid("C")});
-  MemoryTable memory(buildCff(spec).bytes);
+  MemoryTable memory(buildCff(recipe).bytes);
   orvale::CffFont& font = sharedFont();
   ASSERT_EQ(orvale::openCff(memory.view(), font), CffStatus::ok);
   struct Case {
@@ -1074,7 +1076,7 @@ TEST(CffNames, FindTheFirstGlyphOfAName) {
 }
 
 TEST(CffNames, FindInRangesAndAmongManyRepeats) {
-  CffSpec ranged = namedFont(8);
+  CffRecipe ranged = namedFont(8);
   ranged.strings = {"x1", "x2", "x3", "x4"};
   ranged.charset = fixture::cff::charsetFormat2({{standardSid("a"), 2}, {391, 3}});
   MemoryTable memory(buildCff(ranged).bytes);
@@ -1088,7 +1090,7 @@ TEST(CffNames, FindInRangesAndAmongManyRepeats) {
   EXPECT_EQ(orvale::cffFindGlyph(font, "x5", 2, glyph), CffStatus::notFound);
 
   // More strings repeat the name than the reader keeps apart: every glyph is compared.
-  CffSpec repeats = namedFont(13);
+  CffRecipe repeats = namedFont(13);
   repeats.strings.assign(12, "same");
   std::vector<unsigned> sids;
   for (unsigned i = 0; i < 12; ++i) sids.push_back(i < 5 ? standardSid("a") + i : 391 + i);
@@ -1100,9 +1102,9 @@ TEST(CffNames, FindInRangesAndAmongManyRepeats) {
 }
 
 TEST(CffNames, Faults) {
-  CffSpec spec = namedFont(3);
-  spec.charset = fixture::cff::charsetFormat0({391, 400});  // SID 400: no such string
-  MemoryTable memory(buildCff(spec).bytes);
+  CffRecipe recipe = namedFont(3);
+  recipe.charset = fixture::cff::charsetFormat0({391, 400});  // SID 400: no such string
+  MemoryTable memory(buildCff(recipe).bytes);
   orvale::CffFont& font = sharedFont();
   ASSERT_EQ(orvale::openCff(memory.view(), font), CffStatus::ok);
   char name[8];
@@ -1144,9 +1146,9 @@ TEST(CffDict, OperandForms) {
       {real("1E-3"), 0.001},
   };
   for (const Case& c : cases) {
-    CffSpec spec;
-    spec.privateDict = PrivateSpec{c.operand, std::nullopt, {}, {}};
-    const Result result = boundsOf(buildCff(spec).bytes, 0);
+    CffRecipe recipe;
+    recipe.privateDict = PrivateRecipe{c.operand, std::nullopt, {}, {}};
+    const Result result = boundsOf(buildCff(recipe).bytes, 0);
     ASSERT_EQ(result.status, CffStatus::ok) << c.value;
     EXPECT_DOUBLE_EQ(result.bounds.width, c.value);
   }
@@ -1164,7 +1166,7 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
     CffStatus status;
   };
   std::vector<Case> cases;
-  const BuiltCff plain = buildCff(CffSpec{});
+  const BuiltCff plain = buildCff(CffRecipe{});
   auto changed = [&](std::uint32_t at, std::uint8_t value) {
     Bytes bytes = plain.bytes;
     bytes.at(at) = value;
@@ -1174,9 +1176,9 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
   };
   auto withTop = [](std::vector<DictEntry> extra) {
-    CffSpec spec;
-    spec.extraTop = std::move(extra);
-    return buildCff(spec).bytes;
+    CffRecipe recipe;
+    recipe.extraTop = std::move(extra);
+    return buildCff(recipe).bytes;
   };
   const std::uint32_t size = static_cast<std::uint32_t>(plain.bytes.size());
 
@@ -1209,9 +1211,9 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
   cases.push_back({"FontMatrix with five operands", withTop({{{1, 0, 0, 1, 0}, kEscaped | 7}}),
                    CffStatus::dictBad});
   {
-    CffSpec spec;  // an entry the reader skips, whose real number loses its end nibble
-    spec.extraTop = {{{real("1.5")}, 20}};
-    BuiltCff built = buildCff(spec);
+    CffRecipe recipe;  // an entry the reader skips, whose real number loses its end nibble
+    recipe.extraTop = {{{real("1.5")}, 20}};
+    BuiltCff built = buildCff(recipe);
     ASSERT_EQ(built.bytes.at(built.stringIndex - 2), 0x5F);
     built.bytes.at(built.stringIndex - 2) = 0x55;
     cases.push_back({"a real without its end", built.bytes, CffStatus::dictBad});
@@ -1220,9 +1222,9 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
   cases.push_back({"CharStrings offset past the end", withTop({{{longInteger(size + 10)}, 17}}),
                    CffStatus::indexPastEnd});
   {
-    CffSpec spec;
-    spec.charStrings = {};
-    cases.push_back({"no glyphs", buildCff(spec).bytes, CffStatus::noCharStrings});
+    CffRecipe recipe;
+    recipe.charStrings = {};
+    cases.push_back({"no glyphs", buildCff(recipe).bytes, CffStatus::noCharStrings});
   }
   {
     fixture::Writer w;  // a header, a name, and an empty Top DICT INDEX
@@ -1232,53 +1234,54 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
   // charsets
   {
     // Offsets take five bytes whatever their value: the size is known before the offset is set.
-    CffSpec spec;
-    spec.charStrings.assign(3, charstring({"endchar"}));
-    spec.extraTop = {{{longInteger(0)}, 15}};
-    const std::uint32_t end = static_cast<std::uint32_t>(buildCff(spec).bytes.size());
-    spec.extraTop = {{{longInteger(end - 2)}, 15}};
-    cases.push_back({"charset past the end", buildCff(spec).bytes, CffStatus::charsetBad});
+    CffRecipe recipe;
+    recipe.charStrings.assign(3, charstring({"endchar"}));
+    recipe.extraTop = {{{longInteger(0)}, 15}};
+    const std::uint32_t end = static_cast<std::uint32_t>(buildCff(recipe).bytes.size());
+    recipe.extraTop = {{{longInteger(end - 2)}, 15}};
+    cases.push_back({"charset past the end", buildCff(recipe).bytes, CffStatus::charsetBad});
   }
   {
-    CffSpec spec;
-    spec.privateDict = std::nullopt;  // the charset is the last thing in the table
-    spec.charStrings.assign(4, charstring({"endchar"}));
-    spec.charset = fixture::cff::charsetFormat1({{391, 0}});  // one glyph of three
-    cases.push_back({"charset ranges past the end", buildCff(spec).bytes, CffStatus::charsetBad});
-    spec.charset = fixture::cff::charsetFormat0({391, 392});  // two glyphs of three
-    cases.push_back({"charset format 0 short", buildCff(spec).bytes, CffStatus::charsetBad});
-    spec.charset = Bytes{3, 0, 0, 0, 0, 0, 0};
-    cases.push_back({"charset format 3", buildCff(spec).bytes, CffStatus::charsetBad});
+    CffRecipe recipe;
+    recipe.privateDict = std::nullopt;  // the charset is the last thing in the table
+    recipe.charStrings.assign(4, charstring({"endchar"}));
+    recipe.charset = fixture::cff::charsetFormat1({{391, 0}});  // one glyph of three
+    cases.push_back({"charset ranges past the end", buildCff(recipe).bytes, CffStatus::charsetBad});
+    recipe.charset = fixture::cff::charsetFormat0({391, 392});  // two glyphs of three
+    cases.push_back({"charset format 0 short", buildCff(recipe).bytes, CffStatus::charsetBad});
+    recipe.charset = Bytes{3, 0, 0, 0, 0, 0, 0};
+    cases.push_back({"charset format 3", buildCff(recipe).bytes, CffStatus::charsetBad});
   }
   {
-    CffSpec spec;
-    spec.charStrings.assign(230, charstring({"endchar"}));
-    cases.push_back({"ISOAdobe for 230 glyphs", buildCff(spec).bytes, CffStatus::charsetBad});
-    spec.charStrings.resize(229);
-    cases.push_back({"ISOAdobe for 229 glyphs", buildCff(spec).bytes, CffStatus::ok});
-    spec.charStrings.resize(167);
-    spec.charsetId = 1;
-    cases.push_back({"Expert for 167 glyphs", buildCff(spec).bytes, CffStatus::charsetBad});
-    spec.charStrings.resize(88);
-    spec.charsetId = 2;
-    cases.push_back({"ExpertSubset for 88 glyphs", buildCff(spec).bytes, CffStatus::charsetBad});
+    CffRecipe recipe;
+    recipe.charStrings.assign(230, charstring({"endchar"}));
+    cases.push_back({"ISOAdobe for 230 glyphs", buildCff(recipe).bytes, CffStatus::charsetBad});
+    recipe.charStrings.resize(229);
+    cases.push_back({"ISOAdobe for 229 glyphs", buildCff(recipe).bytes, CffStatus::ok});
+    recipe.charStrings.resize(167);
+    recipe.charsetId = 1;
+    cases.push_back({"Expert for 167 glyphs", buildCff(recipe).bytes, CffStatus::charsetBad});
+    recipe.charStrings.resize(88);
+    recipe.charsetId = 2;
+    cases.push_back({"ExpertSubset for 88 glyphs", buildCff(recipe).bytes, CffStatus::charsetBad});
   }
   // Private DICTs and their Subrs
   cases.push_back({"Private outside the table",
                    withTop({{{longInteger(10), longInteger(size + 100)}, 18}}),
                    CffStatus::privateBad});
   {
-    CffSpec spec;
-    spec.extraTop = {{{longInteger(10), longInteger(0)}, 18}};
-    const std::uint32_t end = static_cast<std::uint32_t>(buildCff(spec).bytes.size());
-    spec.extraTop = {{{longInteger(10), longInteger(end - 2)}, 18}};
-    cases.push_back({"Private running past the end", buildCff(spec).bytes, CffStatus::privateBad});
+    CffRecipe recipe;
+    recipe.extraTop = {{{longInteger(10), longInteger(0)}, 18}};
+    const std::uint32_t end = static_cast<std::uint32_t>(buildCff(recipe).bytes.size());
+    recipe.extraTop = {{{longInteger(10), longInteger(end - 2)}, 18}};
+    cases.push_back(
+        {"Private running past the end", buildCff(recipe).bytes, CffStatus::privateBad});
   }
   {
-    CffSpec spec;
-    spec.privateDict->subrs = {charstring({"return"})};
-    spec.privateDict->extra = {{{longInteger(100000)}, 19}};
-    cases.push_back({"Subrs past the end", buildCff(spec).bytes, CffStatus::indexPastEnd});
+    CffRecipe recipe;
+    recipe.privateDict->subrs = {charstring({"return"})};
+    recipe.privateDict->extra = {{{longInteger(100000)}, 19}};
+    cases.push_back({"Subrs past the end", buildCff(recipe).bytes, CffStatus::indexPastEnd});
   }
 
   for (const Case& c : cases) {
@@ -1289,9 +1292,9 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
 // Item offsets are checked when the item is read: the glyph or subroutine fails, not the font.
 TEST(CffBrokenTables, ItemOffsetsOutOfOrderFailTheirItem) {
   const Bytes line = charstring({0, 0, "rmoveto", 5, 5, "rlineto"});
-  CffSpec spec;
-  spec.charStrings = {charstring({"endchar"}), line, line};
-  BuiltCff built = buildCff(spec);
+  CffRecipe recipe;
+  recipe.charStrings = {charstring({"endchar"}), line, line};
+  BuiltCff built = buildCff(recipe);
   // CharStrings offsets 1, 2, 8, 14: offset[2] put below offset[1] breaks glyph 1.
   ASSERT_EQ(built.bytes.at(built.charStringIndex + 3 + 2), 8);
   built.bytes.at(built.charStringIndex + 3 + 2) = 1;
@@ -1301,7 +1304,7 @@ TEST(CffBrokenTables, ItemOffsetsOutOfOrderFailTheirItem) {
   EXPECT_FALSE(broken.bounds.hasOutline);
 
   // Global subroutine offsets 1, 2, 3: offset[1] put beyond offset[2] breaks both calls.
-  CffSpec calls;
+  CffRecipe calls;
   calls.globalSubrs = {charstring({"return"}), charstring({"return"})};
   calls.charStrings = {charstring({"endchar"}), charstring({0, 0, "rmoveto", -107, "callgsubr"}),
                        charstring({0, 0, "rmoveto", -106, "callgsubr"})};
@@ -1335,10 +1338,10 @@ TEST(CffInput, CharstringsLargerThanTheBufferAreReadInPieces) {
   tokens.push_back("hintmask");
   tokens.push_back(raw({0xC0}));
   tokens.push_back("endchar");
-  CffSpec spec;
-  spec.globalSubrs = {charstring({0, -50, "rlineto", "return"})};
-  spec.charStrings = {charstring({"endchar"}), charstring(tokens)};
-  const Bytes table = buildCff(spec).bytes;
+  CffRecipe recipe;
+  recipe.globalSubrs = {charstring({0, -50, "rlineto", "return"})};
+  recipe.charStrings = {charstring({"endchar"}), charstring(tokens)};
+  const Bytes table = buildCff(recipe).bytes;
   ASSERT_GT(table.size(), 4000u);
 
   for (const std::size_t bufferSize : {std::size_t{100}, std::size_t{512}, std::size_t{65536}}) {
@@ -1356,7 +1359,7 @@ TEST(CffInput, CharstringsLargerThanTheBufferAreReadInPieces) {
 }
 
 TEST(CffInput, SubroutinesAreCopiedWhenTheyFit) {
-  CffSpec small;
+  CffRecipe small;
   small.globalSubrs = {charstring({0, 50, "rlineto", "return"})};
   small.privateDict->subrs = {charstring({50, 0, "rlineto", "return"})};
   const Tokens glyph = {0, 0, "rmoveto", -107, "callgsubr", -107, "callsubr", "endchar"};
@@ -1366,7 +1369,7 @@ TEST(CffInput, SubroutinesAreCopiedWhenTheyFit) {
   EXPECT_GT(sharedFont().copyUsed, 0u);
 
   // An INDEX larger than the copy is read from the table.
-  CffSpec large = small;
+  CffRecipe large = small;
   large.globalSubrs.insert(large.globalSubrs.begin(), Bytes(orvale::kCffSubrCopySize, 11));
   const Result direct = charstringBounds(
       {0, 0, "rmoveto", -106, "callgsubr", -107, "callsubr", "endchar"}, 1000, large);
