@@ -1339,8 +1339,12 @@ TEST(CffInput, CharstringsLargerThanTheBufferAreReadInPieces) {
   tokens.push_back(raw({0xC0}));
   tokens.push_back("endchar");
   CffRecipe recipe;
-  recipe.globalSubrs = {charstring({0, -50, "rlineto", "return"})};
+  recipe.globalSubrs = {charstring({0, -50, "rlineto", "return"}),
+                        Bytes(300, 11)};  // a subroutine larger than the smallest buffer
   recipe.charStrings = {charstring({"endchar"}), charstring(tokens)};
+  const std::string longName(200, 'n');  // longer than the smallest buffer too
+  recipe.strings = {longName};
+  recipe.charset = fixture::cff::charsetFormat0({391});
   const Bytes table = buildCff(recipe).bytes;
   ASSERT_GT(table.size(), 4000u);
 
@@ -1355,6 +1359,12 @@ TEST(CffInput, CharstringsLargerThanTheBufferAreReadInPieces) {
     EXPECT_EQ(bounds.yMin, 0);  // the subroutine's drop at y 50 comes back to 0
     EXPECT_EQ(bounds.xMax, 200);
     EXPECT_EQ(bounds.yMax, 50);
+    char name[orvale::kCffNameMax + 1];
+    std::size_t length = 0;
+    ASSERT_EQ(orvale::cffGlyphName(font, 1, name, sizeof name, length), CffStatus::ok);
+    EXPECT_EQ(std::string(name, length), longName);
+    // Everything was read through spans of the buffer: the input's position has not moved.
+    EXPECT_EQ(file.position(), 0u) << bufferSize;
   }
 }
 

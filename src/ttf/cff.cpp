@@ -109,6 +109,28 @@ CffStatus cffIndexItem(const TableView& table, const CffIndex& index, std::uint3
   return CffStatus::ok;
 }
 
+// Copies count bytes from at through spans, in pieces the input's buffer holds, so that the
+// input's position stays where it was.
+static bool copyBytes(const TableView& table, std::uint32_t at, std::uint32_t count,
+                      unsigned char* target) {
+  constexpr std::uint32_t kLargePiece = 4096;
+  constexpr std::uint32_t kSmallPiece = 64;
+  while (count > 0) {
+    std::uint32_t piece = count < kLargePiece ? count : kLargePiece;
+    const unsigned char* bytes = table.span(at, piece);
+    if (bytes == nullptr && piece > kSmallPiece) {
+      piece = kSmallPiece;
+      bytes = table.span(at, piece);
+    }
+    if (bytes == nullptr) return false;
+    std::memcpy(target, bytes, piece);
+    at += piece;
+    target += piece;
+    count -= piece;
+  }
+  return true;
+}
+
 // --- DICT ---------------------------------------------------------------------------------------
 
 // DICT data: each operator follows its operands
@@ -336,7 +358,7 @@ static CffStatus readSubrs(CffFont& font, std::uint32_t at, CffSubrs& subrs) {
   if (status != CffStatus::ok || subrs.index.count == 0) return status;
   const std::uint32_t size = subrs.index.end - at;
   if (size > kCffSubrCopySize - font.copyUsed) return CffStatus::ok;
-  if (!font.table.bytes(at, size, font.copy + font.copyUsed)) return CffStatus::indexPastEnd;
+  if (!copyBytes(font.table, at, size, font.copy + font.copyUsed)) return CffStatus::indexPastEnd;
   const TableView copied(&font.copyInput, font.copyUsed, size);
   CffIndex index;
   if (readCffIndex(copied, 0, index) != CffStatus::ok) return CffStatus::indexPastEnd;
@@ -719,7 +741,9 @@ CffStatus cffString(const CffFont& font, std::uint16_t sid, char* text, std::siz
   if (itemLength > kCffNameMax || itemLength + std::size_t{1} > size) {
     return CffStatus::nameTooLong;
   }
-  if (!font.table.bytes(start, itemLength, text)) return CffStatus::indexPastEnd;
+  if (!copyBytes(font.table, start, itemLength, reinterpret_cast<unsigned char*>(text))) {
+    return CffStatus::indexPastEnd;
+  }
   text[itemLength] = '\0';
   length = itemLength;
   return CffStatus::ok;

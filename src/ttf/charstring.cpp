@@ -74,8 +74,8 @@ constexpr unsigned kFlex1 = 37;
 // The value random gives: any number in (0, 1] will do, and a fixed one keeps bounds stable.
 constexpr double kRandomValue = 0.5;
 
-// When the input buffer cannot hold a whole charstring at once, it is read in pieces of this
-// size; no token is longer (a fixed number takes 5 bytes, and mask bytes are read one by one).
+// When the input's buffer cannot hold a whole charstring at once, it is read in pieces of this
+// size; a number or mask that straddles two pieces is read across them.
 constexpr std::uint32_t kPieceSize = 64;
 
 // A charstring being run: the glyph's own at level 0, a subroutine below it.
@@ -163,10 +163,7 @@ bool take(const Machine& m, Cursor& c, unsigned char* bytes, int count) {
     c.at += count;
     return true;
   }
-  Cursor moved = c;
-  const bool taken = takeBytes(m, moved, bytes, count);
-  c = moved;
-  return taken;
+  return takeBytes(m, c, bytes, count);
 }
 
 // A number of two or more bytes, b0 and the bytes after it.
