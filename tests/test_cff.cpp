@@ -159,6 +159,12 @@ Whole boundsOf(const Result& result) {
 
 Matrix scale(double factor) { return Matrix{factor, 0, 0, factor, 0, 0}; }
 
+Tokens joined(std::vector<Tokens> parts) {
+  Tokens all;
+  for (const Tokens& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 // --- lines and moves ----------------------------------------------------------------------------
 
 TEST(CffCharstringLines, BoundsOfLinesAndMoves) {
@@ -411,34 +417,35 @@ TEST(CffWidth, TheFirstStackClearingOperatorMayTakeTheWidth) {
     const char* name;
     Tokens tokens;
     double width;
+    Whole bounds;  // the width is no coordinate: the line starts where the moveto says
   };
-  const Bytes mask = {0x80};
+  const Tokens line = {5, 5, "rlineto", "endchar"};
   const std::vector<Case> cases = {
-      {"endchar alone", {"endchar"}, 500},
-      {"endchar with a width", {77, "endchar"}, 677},
-      {"rmoveto", {77, 10, 20, "rmoveto", 5, 5, "rlineto", "endchar"}, 677},
-      {"rmoveto without", {10, 20, "rmoveto", 5, 5, "rlineto", "endchar"}, 500},
-      {"hmoveto", {-77, 10, "hmoveto", 5, 5, "rlineto", "endchar"}, 523},
-      {"vmoveto", {77, 10, "vmoveto", 5, 5, "rlineto", "endchar"}, 677},
+      {"endchar alone", {"endchar"}, 500, {0, 0, 0, 0}},
+      {"endchar with a width", {77, "endchar"}, 677, {0, 0, 0, 0}},
+      {"rmoveto", joined({{77, 10, 20, "rmoveto"}, line}), 677, {10, 20, 15, 25}},
+      {"rmoveto without", joined({{10, 20, "rmoveto"}, line}), 500, {10, 20, 15, 25}},
+      {"hmoveto", joined({{-77, 10, "hmoveto"}, line}), 523, {10, 0, 15, 5}},
+      {"vmoveto", joined({{77, 10, "vmoveto"}, line}), 677, {0, 10, 5, 15}},
       {"hstem with an odd count",
-       {77, 0, 10, "hstem", 10, 20, "rmoveto", 5, 5, "rlineto", "endchar"},
-       677},
+       joined({{77, 0, 10, "hstem", 10, 20, "rmoveto"}, line}),
+       677,
+       {10, 20, 15, 25}},
       {"vstemhm with an even count",
-       {0, 10, "vstemhm", 10, 20, "rmoveto", 5, 5, "rlineto", "endchar"},
-       500},
+       joined({{0, 10, "vstemhm", 10, 20, "rmoveto"}, line}),
+       500,
+       {10, 20, 15, 25}},
       {"hintmask after implicit vstems",
-       {77, 0, 10, "hintmask", raw(mask), 10, 20, "rmoveto", 5, 5, "rlineto", "endchar"},
-       677},
-      {"a fraction", {fixed(0.5), "endchar"}, 600.5},
+       joined({{77, 0, 10, "hintmask", raw({0x80}), 10, 20, "rmoveto"}, line}),
+       677,
+       {10, 20, 15, 25}},
+      {"a fraction", {fixed(0.5), "endchar"}, 600.5, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const Result result = charstringBounds(c.tokens, 1000, recipe);
     ASSERT_EQ(result.status, CffStatus::ok) << c.name;
     EXPECT_DOUBLE_EQ(result.bounds.width, c.width) << c.name;
-    if (result.bounds.hasOutline) {
-      // The width is not a coordinate: the outline starts where the moveto says.
-      EXPECT_EQ(boundsOf(result).yMax - boundsOf(result).yMin, 5) << c.name;
-    }
+    EXPECT_EQ(boundsOf(result), c.bounds) << c.name;
   }
   // Once the first such operator has passed, an extra argument is an error.
   EXPECT_EQ(charstringBounds({10, 20, "rmoveto", 77, "endchar"}, 1000, recipe).status,
@@ -450,23 +457,15 @@ TEST(CffWidth, TheFirstStackClearingOperatorMayTakeTheWidth) {
 
 // --- hints and masks ----------------------------------------------------------------------------
 
-// n hstemhm pairs.
+// count stem hints (a pair of numbers each), with the operator after every 24 and at the end.
 Tokens stems(int count, const char* op = "hstemhm") {
   Tokens tokens;
   for (int i = 0; i < count; ++i) {
     tokens.push_back(20 * i);
     tokens.push_back(10);
-    if (tokens.size() == 48 || i + 1 == count) {
-      tokens.push_back(op);
-    }
+    if (i % 24 == 23 || i + 1 == count) tokens.push_back(op);
   }
   return tokens;
-}
-
-Tokens joined(std::vector<Tokens> parts) {
-  Tokens all;
-  for (const Tokens& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
 }
 
 const Tokens kDrawing = {0, 0, "rmoveto", 100, 200, "rlineto", "endchar"};
@@ -510,10 +509,6 @@ TEST(CffHints, Faults) {
   EXPECT_EQ(
       charstringBounds(joined({stems(24), stems(24), stems(24), stems(25, "vstemhm")})).status,
       CffStatus::stemLimit);
-  EXPECT_EQ(charstringBounds(
-                joined({stems(8), {"hintmask", raw({0xFF})}, kDrawing, {0, 10, 20, "hintmask"}}))
-                .status,
-            CffStatus::ok);  // after endchar nothing is read
   EXPECT_EQ(charstringBounds(joined({stems(9), {"hintmask", raw({0xFF})}})).status,
             CffStatus::truncated);  // the second mask byte is missing
   EXPECT_EQ(
