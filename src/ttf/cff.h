@@ -1,7 +1,12 @@
 // The CFF table of an OpenType font with PostScript outlines: its structures are located once by
 // openCff, then each glyph's bounds (through the Type 2 charstring interpreter) and name are read
-// on demand. Only the first font of the table is read. Nothing is allocated: a CffFont holds
-// offsets into the table and a few numbers, and every read goes through the table's view.
+// on demand. Only the first font of the table is read; a CFF2 table gives CffStatus::cff2.
+// Nothing is allocated: a CffFont holds offsets into the table, a few numbers and a copy of the
+// subroutines, and every read goes through the table's view.
+//
+//   static CffFont font;  // large: keep it static
+//   if (openCff(cffView, font) != CffStatus::ok) ...refuse the font with cffStatusText(status)
+//   cffGlyphBounds(font, glyph, unitsPerEm, bounds);  // per glyph; a fault: no outline, warn
 #pragma once
 
 #include <cstddef>
