@@ -407,58 +407,80 @@ void alternatingCurves(Machine& m, bool horizontal) {
   }
 }
 
-CffStatus pathOperator(Machine& m, unsigned op) {
+// The path operators draw from their arguments and clear the stack.
+CffStatus rlineto(Machine& m) {
   const double* s = m.stack;
   const int n = m.top;
-  switch (op) {
-    case kRlineto:
-      if (n < 2 || n % 2 != 0) return CffStatus::argumentCount;
-      for (int i = 0; i < n; i += 2) lineTo(m, s[i], s[i + 1]);
-      break;
-    case kHlineto:
-    case kVlineto:
-      if (n < 1) return CffStatus::argumentCount;
-      alternatingLines(m, op == kHlineto);
-      break;
-    case kRrcurveto:
-      if (n < 6 || n % 6 != 0) return CffStatus::argumentCount;
-      for (int i = 0; i < n; i += 6)
-        curveTo(m, s[i], s[i + 1], s[i + 2], s[i + 3], s[i + 4], s[i + 5]);
-      break;
-    case kHhcurveto:    // dy1? {dxa dxb dyb dxc}+
-    case kVvcurveto: {  // dx1? {dya dxb dyb dyc}+
-      if (n < 4 || n % 4 > 1) return CffStatus::argumentCount;
-      int i = n % 4;
-      double across = i == 1 ? s[0] : 0;
-      for (; i < n; i += 4) {
-        if (op == kHhcurveto) {
-          curveTo(m, s[i], across, s[i + 1], s[i + 2], s[i + 3], 0);
-        } else {
-          curveTo(m, across, s[i], s[i + 1], s[i + 2], 0, s[i + 3]);
-        }
-        across = 0;
-      }
-      break;
+  if (n < 2 || n % 2 != 0) return CffStatus::argumentCount;
+  for (int i = 0; i < n; i += 2) lineTo(m, s[i], s[i + 1]);
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+// hlineto and vlineto.
+CffStatus hvlineto(Machine& m, bool horizontal) {
+  if (m.top < 1) return CffStatus::argumentCount;
+  alternatingLines(m, horizontal);
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+CffStatus rrcurveto(Machine& m) {
+  const double* s = m.stack;
+  const int n = m.top;
+  if (n < 6 || n % 6 != 0) return CffStatus::argumentCount;
+  for (int i = 0; i < n; i += 6) curveTo(m, s[i], s[i + 1], s[i + 2], s[i + 3], s[i + 4], s[i + 5]);
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+// hhcurveto: dy1? {dxa dxb dyb dxc}+, and vvcurveto: dx1? {dya dxb dyb dyc}+.
+CffStatus hhvvcurveto(Machine& m, bool horizontal) {
+  const double* s = m.stack;
+  const int n = m.top;
+  if (n < 4 || n % 4 > 1) return CffStatus::argumentCount;
+  int i = n % 4;
+  double across = i == 1 ? s[0] : 0;
+  for (; i < n; i += 4) {
+    if (horizontal) {
+      curveTo(m, s[i], across, s[i + 1], s[i + 2], s[i + 3], 0);
+    } else {
+      curveTo(m, across, s[i], s[i + 1], s[i + 2], 0, s[i + 3]);
     }
-    case kHvcurveto:
-    case kVhcurveto:
-      if (n < 4 || n % 4 > 1) return CffStatus::argumentCount;
-      alternatingCurves(m, op == kHvcurveto);
-      break;
-    case kRcurveline:  // {dxa dya dxb dyb dxc dyc}+ dxd dyd
-      if (n < 8 || (n - 2) % 6 != 0) return CffStatus::argumentCount;
-      for (int i = 0; i + 2 < n; i += 6) {
-        curveTo(m, s[i], s[i + 1], s[i + 2], s[i + 3], s[i + 4], s[i + 5]);
-      }
-      lineTo(m, s[n - 2], s[n - 1]);
-      break;
-    case kRlinecurve:  // {dxa dya}+ dxb dyb dxc dyc dxd dyd
-      if (n < 8 || n % 2 != 0) return CffStatus::argumentCount;
-      for (int i = 0; i + 6 < n; i += 2) lineTo(m, s[i], s[i + 1]);
-      curveTo(m, s[n - 6], s[n - 5], s[n - 4], s[n - 3], s[n - 2], s[n - 1]);
-      break;
-    default: return CffStatus::badOperator;
+    across = 0;
   }
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+// hvcurveto and vhcurveto.
+CffStatus hvvhcurveto(Machine& m, bool horizontal) {
+  if (m.top < 4 || m.top % 4 > 1) return CffStatus::argumentCount;
+  alternatingCurves(m, horizontal);
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+// rcurveline: {dxa dya dxb dyb dxc dyc}+ dxd dyd.
+CffStatus rcurveline(Machine& m) {
+  const double* s = m.stack;
+  const int n = m.top;
+  if (n < 8 || (n - 2) % 6 != 0) return CffStatus::argumentCount;
+  for (int i = 0; i + 2 < n; i += 6) {
+    curveTo(m, s[i], s[i + 1], s[i + 2], s[i + 3], s[i + 4], s[i + 5]);
+  }
+  lineTo(m, s[n - 2], s[n - 1]);
+  m.top = 0;
+  return CffStatus::ok;
+}
+
+// rlinecurve: {dxa dya}+ dxb dyb dxc dyc dxd dyd.
+CffStatus rlinecurve(Machine& m) {
+  const double* s = m.stack;
+  const int n = m.top;
+  if (n < 8 || n % 2 != 0) return CffStatus::argumentCount;
+  for (int i = 0; i + 6 < n; i += 2) lineTo(m, s[i], s[i + 1]);
+  curveTo(m, s[n - 6], s[n - 5], s[n - 4], s[n - 3], s[n - 2], s[n - 1]);
   m.top = 0;
   return CffStatus::ok;
 }
@@ -776,7 +798,17 @@ CffStatus execute(Machine& m, std::uint32_t start) {
         c = moved;
         break;
       }
-      default: status = pathOperator(m, b0); break;
+      case kRlineto: status = rlineto(m); break;
+      case kHlineto: status = hvlineto(m, true); break;
+      case kVlineto: status = hvlineto(m, false); break;
+      case kRrcurveto: status = rrcurveto(m); break;
+      case kHhcurveto: status = hhvvcurveto(m, true); break;
+      case kVvcurveto: status = hhvvcurveto(m, false); break;
+      case kHvcurveto: status = hvvhcurveto(m, true); break;
+      case kVhcurveto: status = hvvhcurveto(m, false); break;
+      case kRcurveline: status = rcurveline(m); break;
+      case kRlinecurve: status = rlinecurve(m); break;
+      default: return CffStatus::badOperator;
     }
     if (status != CffStatus::ok) return status;
     top = m.top;
