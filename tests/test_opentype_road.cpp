@@ -207,6 +207,11 @@ struct RealFont {
 const RealFont kFonts[] = {
     {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "DejaVuSans"},
     {"Carlito", "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", "Carlito-Regular"},
+    // PostScript outlines.
+    {"LatinModernRoman", "/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf",
+     "lmroman10-regular"},
+    {"TeXGyrePagella", "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf",
+     "texgyrepagella-regular"},
 };
 
 struct CodeGlyph {

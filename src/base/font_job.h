@@ -59,8 +59,8 @@ struct FontJob {
   std::uint16_t glyphIndex[kCodeCount];
   bool glyphMapped[kCodeCount];
   std::uint16_t advanceWidth[kCodeCount];
-  std::int16_t yMax[kCodeCount];
-  std::int16_t yMin[kCodeCount];
+  std::int32_t yMax[kCodeCount];  // 16-bit values from glyf; CFF bounds may be larger
+  std::int32_t yMin[kCodeCount];
   std::uint16_t unitsPerEm;
   Fixed italicAngle;
   std::uint16_t macStyle;

@@ -538,6 +538,30 @@ CffStatus cffGlyphSid(const CffFont& font, std::uint16_t glyph, std::uint16_t& s
   return CffStatus::charsetBad;
 }
 
+CffStatus cffGlyphSids(const CffFont& font, std::uint16_t* sids, std::uint32_t count) {
+  if (count > font.glyphCount) count = font.glyphCount;
+  const bool ranged = font.charset > kExpertSubsetCharset && font.charsetFormat != 0;
+  if (!ranged) {
+    for (std::uint32_t g = 0; g < count; ++g) {
+      const CffStatus status = cffGlyphSid(font, static_cast<std::uint16_t>(g), sids[g]);
+      if (status != CffStatus::ok) return status;
+    }
+    return CffStatus::ok;
+  }
+  if (count > 0) sids[0] = 0;
+  RangeWalk walk = startRanges(font);
+  std::uint32_t next = 1;
+  while (next < count) {
+    std::uint16_t first = 0;
+    std::uint32_t covered = 0;
+    if (!nextRange(walk, first, covered)) return CffStatus::charsetBad;
+    for (std::uint32_t i = 0; i < covered && next < count; ++i) {
+      sids[next++] = static_cast<std::uint16_t>(first + i);
+    }
+  }
+  return CffStatus::ok;
+}
+
 // FDSelect: the Font DICT of each glyph
 //   0  Card8  format
 //   format 0: Card8 fd[nGlyphs]

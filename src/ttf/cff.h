@@ -154,6 +154,9 @@ CffStatus cffGlyphBounds(const CffFont& font, std::uint16_t glyph, std::uint16_t
 
 // The glyph's SID from the charset; for a CID-keyed font, its CID.
 CffStatus cffGlyphSid(const CffFont& font, std::uint16_t glyph, std::uint16_t& sid);
+// The SIDs of glyphs 0 to count - 1 (at most the font's glyphs) into sids, in one pass over the
+// charset; for a CID-keyed font, their CIDs.
+CffStatus cffGlyphSids(const CffFont& font, std::uint16_t* sids, std::uint32_t count);
 // The string of a SID, NUL-terminated in text (size bytes); length without the NUL.
 CffStatus cffString(const CffFont& font, std::uint16_t sid, char* text, std::size_t size,
                     std::size_t& length);

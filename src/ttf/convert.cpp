@@ -9,6 +9,7 @@
 #include "pl/comments.h"
 #include "pl/metrics.h"
 #include "pl/pl_text.h"
+#include "ttf/cff_table.h"
 #include "ttf/encoded_font.h"
 #include "ttf/readers.h"
 
@@ -30,6 +31,9 @@ TableEntry tableList[] = {
     {makeTag("GDEF"), 0, nullptr, 0, 0, 0},
     {makeTag("GPOS"), 0, readGposTable, 0, 0, 0},
     {makeTag("GSUB"), 0, readGsubTable, 0, 0, 0},
+    // OpenType fonts with PostScript outlines: CFF stands where loca and glyf stand.
+    {makeTag("CFF "), 1, readCffTable, 0, 0, 0},
+    {makeTag("CFF2"), 0, nullptr, 0, 0, 0},
     {0, 0, nullptr, 0, 0, 0},
 };
 
@@ -39,6 +43,18 @@ static constexpr Tag kReadingOrder[] = {
     makeTag("name"), makeTag("head"), makeTag("hhea"), makeTag("OS/2"), makeTag("post"),
     makeTag("cmap"), makeTag("hmtx"), makeTag("loca"), makeTag("glyf"),
 };
+// The same for an OpenType font with PostScript outlines (the encoding road only).
+static constexpr Tag kCffReadingOrder[] = {
+    makeTag("name"), makeTag("head"), makeTag("hhea"), makeTag("OS/2"),
+    makeTag("post"), makeTag("cmap"), makeTag("hmtx"), makeTag("CFF "),
+};
+
+static bool isFound(Tag tag) {
+  for (const TableEntry* entry = tableList; entry->tag != 0; ++entry) {
+    if (entry->tag == tag) return entry->found != 0;
+  }
+  return false;
+}
 
 // The directory's length, cut where the file ends (the file's size is known for regular files
 // and bytes in memory).
@@ -71,7 +87,9 @@ std::int16_t convertFont(FontJob& job) {
   infoComment(job, 0, "FileName: %s", fileName);
 
   const std::uint32_t version = readU32(job.input);
-  if (version != 0x00010000) {
+  // The encoding road also reads OpenType fonts with PostScript outlines (sfnt version OTTO).
+  const bool postScriptOutlines = runEncoding != nullptr && version == 0x4F54544F;
+  if (version != 0x00010000 && !postScriptOutlines) {
     return reportFault(job, "Unsupported version of sfnt %lX\n",
                        static_cast<unsigned long>(version));
   }
@@ -98,8 +116,19 @@ std::int16_t convertFont(FontJob& job) {
 
   job.glyphCount = runEncoding != nullptr ? glyphCountOf(tableView(job, makeTag("maxp"))) : 65536u;
 
-  for (const Tag tag : kReadingOrder) {
-    if (readTable(tag, job) < 0) return -1;
+  if (postScriptOutlines) {
+    forgetFontCff();
+    if (!isFound(makeTag("CFF ")) && isFound(makeTag("CFF2"))) {
+      return reportFault(
+          job, "The outlines are in a `CFF2' table (a variable font), which is not read.\n");
+    }
+    for (const Tag tag : kCffReadingOrder) {
+      if (readTable(tag, job) < 0) return -1;
+    }
+  } else {
+    for (const Tag tag : kReadingOrder) {
+      if (readTable(tag, job) < 0) return -1;
+    }
   }
   job.currentTag = 0;
   indexCodesByGlyph(job);

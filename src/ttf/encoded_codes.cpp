@@ -8,6 +8,7 @@
 #include "enc/glyph_names.h"
 #include "pl/comments.h"
 #include "pl/pl_text.h"
+#include "ttf/cff_table.h"
 #include "ttf/post_names.h"
 
 namespace orvale {
@@ -99,7 +100,12 @@ std::int16_t findGlyphsOfCodes(FontJob& job, const Encoding& encoding, const Tab
   }
   static WantedNames wanted;
   collectWantedNames(job, encoding, wanted);
-  findGlyphsByPostNames(job, encoding, post, wanted);
+  // The font's own names: post's, else, in a font with PostScript outlines, the CFF charset's.
+  if (postNameFormat(post) != 0) {
+    findGlyphsByPostNames(job, encoding, post, wanted);
+  } else {
+    findGlyphsByCffNames(job, encoding, wanted);
+  }
   findGlyphsByUnicode(job, encoding, map);
 
   int missing = 0;

@@ -113,9 +113,12 @@ def characters_of(name):
 
 
 def post_names(font):
-    """The post name of every glyph, as the table holds it, or None for other formats."""
+    """The post name of every glyph, as the table holds it; for a font with PostScript outlines
+    whose post table names nothing, the names of its CFF charset; else None."""
     post = font["post"]
     if post.formatType not in (1.0, 2.0):
+        if "CFF " in font and not hasattr(font["CFF "].cff.topDictIndex[0], "ROS"):
+            return font.getGlyphOrder()  # a CID-keyed font has no names
         return None
     # fontTools makes the names unique ("a#1"); its mapping gives the names back as stored.
     return [post.mapping.get(name, name) for name in post.glyphOrder]
