@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cff_builder.h"
 #include "font_builder.h"
 #include "fuzz_options.h"
 #include "layout_builder.h"
@@ -216,6 +217,54 @@ std::vector<Seed> seeds() {
   layout.push_back({"GSUB", gsub});
   list.push_back(
       {"encoding-layout", options(kEncoding | kInfo), fixture::buildFont(layout), encoding});
+
+  // PostScript outlines: a CFF table with subroutines of both kinds, hints and masks, curves of
+  // every kind and an accented glyph; and a CID-keyed one with two Font DICTs.
+  namespace cff = fixture::cff;
+  cff::CffRecipe recipe;
+  recipe.globalSubrs = {cff::charstring({0, 100, 200, 0, 0, -100, "rrcurveto", "return"})};
+  recipe.privateDict = cff::PrivateRecipe{};
+  recipe.privateDict->subrs = {
+      cff::charstring({50, 0, 0, 50, "rlineto", -107, "callgsubr", "return"})};
+  // Glyphs 1 to 8 stand where letters() has them; glyph 8 (e acute) is an accented glyph.
+  const Bytes box =
+      cff::charstring({0, 0, "rmoveto", 300, 0, 0, 600, -300, 0, "rlineto", "endchar"});
+  recipe.charStrings = {
+      cff::charstring({"endchar"}),
+      cff::charstring({"endchar"}),  // space
+      cff::charstring({10, 20, "hstem", 30, 40, "vstem", "hintmask", cff::raw({0xC0}), 0, 0,
+                       "rmoveto", -107, "callsubr", 100, 50, 50, 100, "hvcurveto", "endchar"}),
+      cff::charstring({0,  -200, "rmoveto", 50, 100, 50,   0,       50,       -100,
+                       50, 100,  50,        0,  50,  -100, 50,      "flex",   20,
+                       30, 40,   10,        20, 30,  40,   "hflex", "endchar"}),
+      box,
+      cff::charstring({0,  -300,        "rmoveto", 10, 20, 30, 40,           50,       60,
+                       70, "vvcurveto", 5,         6,  7,  8,  "hhcurveto",  1,        2,
+                       3,  4,           5,         6,  7,  8,  "rcurveline", "endchar"}),
+      box,
+      cff::charstring({0, -50, "rmoveto", 100, 700, "rlineto", 40, 40, 40, 40, 40, 40, 40,
+                       "rlinecurve", "endchar"}),
+      cff::charstring({0, 300, 0, 65, 193, "endchar"})};  // seac: A with grave
+  recipe.charset = cff::charsetFormat0(
+      {cff::standardSid("space"), cff::standardSid("A"), cff::standardSid("V"),
+       cff::standardSid("g"), cff::standardSid("x"), cff::standardSid("M"),
+       cff::standardSid("parenleft"), cff::standardSid("eacute"), cff::standardSid("grave")});
+  recipe.charStrings.push_back(
+      cff::charstring({0, 500, "rmoveto", 50, 100, -50, 100, "rlineto", "endchar"}));  // grave
+  std::vector<fixture::Table> otto =
+      fixture::without(fixture::without(unicodeLetters(4).tables(), "loca"), "glyf");
+  otto.push_back({"CFF ", cff::buildCff(recipe).bytes});
+  list.push_back(
+      {"encoding-cff", options(kEncoding | kInfo), fixture::buildFont(otto, 0x4F54544F), encoding});
+  recipe.cidKeyed = true;
+  recipe.fdArray = {cff::FontDictRecipe{}, cff::FontDictRecipe{}};
+  recipe.fdArray[1].fontMatrix =
+      std::vector<cff::Operand>{cff::real("2"), 0, 0, cff::real("2"), 0, 0};
+  recipe.fdSelect = cff::fdSelectFormat3({{0, 0}, {4, 1}}, 10);
+  std::vector<fixture::Table> cid = fixture::without(otto, "CFF ");
+  cid.push_back({"CFF ", cff::buildCff(recipe).bytes});
+  list.push_back(
+      {"encoding-cff-cid", options(kEncoding), fixture::buildFont(cid, 0x4F54544F), encoding});
   return list;
 }
 

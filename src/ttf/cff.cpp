@@ -472,7 +472,8 @@ static bool nextRange(RangeWalk& walk, std::uint16_t& first, std::uint32_t& cove
     if (walk.bytesLeft < size) return false;
     const unsigned char* range = walk.bytes;
     first = static_cast<std::uint16_t>((range[0] << 8) | range[1]);
-    covered = (walk.format == 1 ? range[2] : ((range[2] << 8) | range[3])) + 1u;
+    const unsigned left = walk.format == 1 ? range[2] : (unsigned{range[2]} << 8) | range[3];
+    covered = left + 1u;
     walk.bytes += size;
     walk.bytesLeft -= size;
   }

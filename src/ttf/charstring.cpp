@@ -180,6 +180,7 @@ CffStatus readLongNumber(const Machine& m, Cursor& c, unsigned b0, double& value
     value = static_cast<std::int16_t>((b[0] << 8) | b[1]);
     return CffStatus::ok;
   }
+  if (b0 != kFixedNumber) return CffStatus::badOperator;  // 16.16 fixed, the last form
   if (!take(m, c, b, 4)) return CffStatus::truncated;
   const std::uint32_t bits =
       (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
