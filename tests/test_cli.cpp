@@ -64,6 +64,7 @@ const char* const kUsageLines[] = {
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
     "  -e<file> Map the codes through the TeX encoding file <file>.",
+    "  -m       Write a map line for pdfTeX and dvipdfmx to standard output.",
     "  -h       Print help. (this one)",
     "Examples:",
     "  orvale -q Courier.ttf",

@@ -9,6 +9,7 @@ namespace orvale {
 extern std::int16_t charCount;  // 256, or 128 with -7
 extern std::int16_t quiet;      // 1 with -q: no progress messages
 extern std::int16_t kernMode;   // 1: sorted (-kc, default), 0: streamed (-kr)
+extern std::int16_t mapLines;   // 1 with -m: a companion encoding and a map line for each font
 extern const char* const programName;
 
 constexpr std::int16_t kSortedKerning = 1;

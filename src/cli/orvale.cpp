@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "cli/find_file.h"
 #include "enc/encoding_file.h"
+#include "enc/encoding_writer.h"
 #include "ttf/convert.h"
 
 namespace orvale {
@@ -28,6 +29,7 @@ const char* const usageLines[] = {
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
     "  -e<file> Map the codes through the TeX encoding file <file>.",
+    "  -m       Write a map line for pdfTeX and dvipdfmx to standard output.",
     "  -h       Print help. (this one)",
     "Examples:",
     "  orvale -q Courier.ttf",
@@ -44,6 +46,10 @@ FontJob job;
 const char* encodingName = nullptr;
 Encoding encodingRecord;
 char encodingPath[kPathBufferSize];
+struct stat encodingStatus;  // which file it is, so that no companion encoding replaces it
+
+// With -m, each font's companion encoding file: "<stem>.enc" in the current directory.
+char companionPath[kPathBufferSize];
 
 // Buffers of our own, so that reading and writing a font allocate nothing.
 FontInput fontInput;
@@ -104,6 +110,10 @@ int takeOption(int argc, const char* const* argv, int& next) {
     case 'v':
       if (!alone) return unknownFlag(argument);
       quiet = letter == 'q' ? 1 : 0;
+      return -1;
+    case 'm':
+      if (!alone) return unknownFlag(argument);
+      mapLines = 1;
       return -1;
     case 'k':
       if (argument[2] == 'r' && argument[3] == '\0') {
@@ -170,10 +180,58 @@ int loadEncoding(const char* name) {
     error = errno;
   }
   if (file < 0) return reportSystemError(path, error);
+  fstat(file, &encodingStatus);
   const std::int16_t result = readEncodingFile(file, path, encodingRecord);
   close(file);
   if (result != 0) return 1;
   runEncoding = &encodingRecord;
+  return 0;
+}
+
+// Whether a name can stand in a map line and in TeX's \font: letters, digits and . _ - + (and /
+// in a path); a blank, a quote or a brace would end or break it.
+bool isCarryable(const char* text, bool path) {
+  if (*text == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const bool letterOrDigit =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (!letterOrDigit && std::strchr(path ? "._-+/" : "._-+", *c) == nullptr) return false;
+  }
+  return true;
+}
+
+// The PL file's name without ".pl".
+std::size_t stemLength() { return std::strlen(outputPath) - 3; }
+
+// Writes the companion encoding of the font just converted and prints its map line; returns 0,
+// or 1 after the message.
+int writeMapLine() {
+  char stem[kPathBufferSize];
+  std::snprintf(stem, sizeof stem, "%.*s", static_cast<int>(stemLength()), outputPath);
+  if (!isCarryable(stem, false) || !isCarryable(inputPath, true)) {
+    std::fprintf(console,
+                 "%s: The name holds a character that a map line or TeX's \\font cannot carry; "
+                 "no map line is written.\n",
+                 inputPath);
+    return 0;
+  }
+  char name[kPathBufferSize + 16];
+  std::size_t length = 0;
+  for (const char* c = stem; *c != '\0'; ++c) {
+    if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) {
+      name[length++] = *c;
+    }
+  }
+  std::snprintf(name + length, sizeof name - length, "Encoding");
+  char comment[3 * kPathBufferSize];
+  std::snprintf(comment, sizeof comment,
+                "Written by %s -m for %s: the glyph of each code by a name the PDF drivers find.",
+                programName, inputPath);
+  const int error = writeEncodingFile(companionPath, comment, name, job.driverName);
+  if (error != 0) return reportSystemError(companionPath, error);
+  std::printf("%s %s <%s <%s\n", stem, job.postScriptName[0] != '\0' ? job.postScriptName : stem,
+              companionPath, inputPath);
+  std::fflush(stdout);
   return 0;
 }
 
@@ -234,6 +292,20 @@ int convertFile(const char* argument) {
     std::fprintf(console, "%s: Input and output are the same file.\n", inputPath);
     return 1;
   }
+  // The companion encoding file must not replace the encoding file it is made from.
+  if (mapLines) {
+    std::snprintf(companionPath, sizeof companionPath, "%.*s.enc", static_cast<int>(stemLength()),
+                  outputPath);
+    struct stat companionStatus;
+    if (stat(companionPath, &companionStatus) == 0 &&
+        companionStatus.st_dev == encodingStatus.st_dev &&
+        companionStatus.st_ino == encodingStatus.st_ino) {
+      close(input);
+      std::fprintf(console, "%s: The companion encoding file would be the encoding file itself.\n",
+                   companionPath);
+      return 1;
+    }
+  }
   std::FILE* output = std::fopen(outputPath, "wb");
   if (output == nullptr) {
     const int error = errno;
@@ -261,6 +333,7 @@ int convertFile(const char* argument) {
     reportSystemError(outputPath, writeError);
     return reportNotMade();
   }
+  if (mapLines && writeMapLine() != 0) return 1;
   progressMessage("File `%s' was made.\n\n", outputPath);
   return 0;
 }
@@ -294,10 +367,15 @@ int runOrvale(int argc, const char* const* argv) {
   initJobSettings(job);
   encodingName = nullptr;
   runEncoding = nullptr;
+  mapLines = 0;
   int next = 1;
   for (; next < argc && argv[next][0] == '-'; ++next) {
     const int status = takeOption(argc, argv, next);
     if (status >= 0) return status;
+  }
+  if (mapLines && encodingName == nullptr) {
+    std::fputs("-m: Flag `-m' needs an encoding file (-e).\n", console);
+    return 1;
   }
   if (next == argc) {
     printBanner();

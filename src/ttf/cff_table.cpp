@@ -30,6 +30,18 @@ std::uint16_t sids[65536];
 
 void forgetFontCff() { tried = false; }
 
+bool cffNamesGlyphs(const FontJob& job) {
+  return openedCff(job) == CffStatus::ok && !font.cidKeyed;
+}
+
+bool cffSidsOfGlyphs(std::uint16_t* glyphSids, std::uint32_t count) {
+  return cffGlyphSids(font, glyphSids, count) == CffStatus::ok;
+}
+
+bool cffNameOfSid(std::uint16_t sid, char* text, std::size_t size, std::size_t& length) {
+  return cffString(font, sid, text, size, length) == CffStatus::ok;
+}
+
 void findGlyphsByCffNames(FontJob& job, const Encoding& encoding, WantedNames& wanted) {
   if (openedCff(job) != CffStatus::ok || font.cidKeyed) return;
   const std::uint32_t glyphs = font.glyphCount < job.glyphCount ? font.glyphCount : job.glyphCount;

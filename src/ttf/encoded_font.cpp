@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "pl/encoded_lig_table.h"
 #include "ttf/convert.h"
+#include "ttf/driver_names.h"
 #include "ttf/gdef.h"
 #include "ttf/gpos.h"
 #include "ttf/gsub.h"
@@ -62,6 +63,7 @@ std::int16_t finishEncodedFont(FontJob& job) {
     ligatures[i] = GlyphLigature{rule.first, rule.second, rule.ligature};
   }
   writeEncodedLigTable(job, *runEncoding, kerns, ligatures, gsubRules.count);
+  if (mapLines) findDriverNames(job, *runEncoding);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "ttf/unicode_map.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "base/console.h"
 #include "base/settings.h"
@@ -192,6 +193,35 @@ bool findUnicodeMap(FontJob& job, const TableView& cmap, UnicodeMap& map) {
         continue;
       }
       map = UnicodeMap{format, platformID, encodingID, subtable};
+      return true;
+    }
+  }
+  return false;
+}
+
+bool findFormat4Map(const TableView& cmap, UnicodeMap& map) {
+  map = UnicodeMap{0, 0, 0, TableView()};
+  std::uint16_t numTables = 0;
+  if (!cmap.u16(2, numTables)) return false;
+  for (const int platformID : {3, 0}) {
+    for (std::uint32_t i = 0; i < numTables; ++i) {
+      std::uint16_t platform = 0;
+      std::uint16_t encodingID = 0;
+      std::uint32_t offset = 0;
+      std::uint16_t format = 0;
+      const std::uint32_t record = 4 + 8 * i;
+      if (!cmap.u16(record, platform) || !cmap.u16(record + 2, encodingID) ||
+          !cmap.u32(record + 4, offset)) {
+        break;
+      }
+      const std::uint16_t wantedEncoding = platformID == 3 ? 1 : 3;
+      if (platform != platformID || encodingID != wantedEncoding) continue;
+      TableView subtable;
+      if (!cmap.u16(offset, format) || format != 4 ||
+          !subtableFits(cmap, offset, format, subtable)) {
+        continue;
+      }
+      map = UnicodeMap{format, platform, encodingID, subtable};
       return true;
     }
   }

@@ -21,6 +21,10 @@ struct UnicodeMap {
 // font). Returns false when there is none.
 bool findUnicodeMap(FontJob& job, const TableView& cmap, UnicodeMap& map);
 
+// The (3,1) or, failing that, the (0,3) subtable of format 4, which the PDF drivers read uniXXXX
+// names through; false when there is none that fits.
+bool findFormat4Map(const TableView& cmap, UnicodeMap& map);
+
 // Whether the cmap table has an encoding record that the search above would consider (its pair
 // and its format field), whether or not the subtable fits.
 bool hasUnicodeRecord(const TableView& cmap);
