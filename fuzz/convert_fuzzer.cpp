@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvale::kernMode = (options.flags & fuzzing::kStreamedKern) != 0 ? orvale::kStreamedKerning
                                                                    : orvale::kSortedKerning;
   if ((options.flags & fuzzing::kInfo) != 0) job.infoLevel = 10;
+  job.driverNamesWanted = (options.flags & fuzzing::kMapLines) != 0;
   job.heightAdjust = options.heightAdjust;
   job.depthAdjust = options.depthAdjust;
   job.designSize = options.designSizeMilli / 1000.0;

@@ -7,7 +7,8 @@
 
 namespace fuzzing {
 
-//   0  flags: bit 0 -7, bit 1 -i, bit 2 -kr (else -kc), bit 3 -q, bit 4 -e; other bits ignored
+//   0  flags: bit 0 -7, bit 1 -i, bit 2 -kr (else -kc), bit 3 -q, bit 4 -e, bit 5 -m (with -e);
+//      other bits ignored
 //   1  int16   -a value (big-endian)
 //   3  int16   -d value
 //   5  uint16  -s value, taken as 1000 + value % 31768 (the range 1000 to 32767)
@@ -22,6 +23,7 @@ constexpr std::uint8_t kInfo = 0x02;
 constexpr std::uint8_t kStreamedKern = 0x04;
 constexpr std::uint8_t kQuiet = 0x08;
 constexpr std::uint8_t kEncoding = 0x10;
+constexpr std::uint8_t kMapLines = 0x20;
 
 struct Options {
   std::uint8_t flags = 0;

@@ -173,7 +173,8 @@ std::vector<Seed> seeds() {
   for (const int format : {4, 6, 12}) {
     FontSpec fontSpec = unicodeLetters(format);
     if (format == 4) fontSpec.kern = kerned(0x0001).kern;
-    list.push_back({"encoding-cmap" + std::to_string(format), options(kEncoding | kInfo),
+    list.push_back({"encoding-cmap" + std::to_string(format),
+                    options(kEncoding | kInfo | (format == 4 ? fuzzing::kMapLines : 0)),
                     fontSpec.build(), encoding});
   }
   FontSpec named = unicodeLetters(12);

@@ -79,9 +79,11 @@ struct FontJob {
   // not at all), and the character it was found through.
   std::uint8_t codeFoundBy[kCodeCount];
   std::uint32_t codeUnicode[kCodeCount];
-  // With -m: the font's PostScript name (name ID 6) when a map line can carry it, else empty;
+  // With -m, for a font whose map line can be written: the font's PostScript name (name ID 6)
+  // when a map line can carry it, else empty;
   // and for each code the glyph name that the PDF drivers find the code's glyph by (empty:
   // none, .notdef in the companion encoding).
+  bool driverNamesWanted;  // set per font by the command line
   char postScriptName[64];
   char driverName[kCodeCount][64];
   // The first format-0 subtable of the kern table: where its pairs start, how many there are.

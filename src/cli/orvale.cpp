@@ -208,7 +208,7 @@ std::size_t stemLength() { return std::strlen(outputPath) - 3; }
 int writeMapLine() {
   char stem[kPathBufferSize];
   std::snprintf(stem, sizeof stem, "%.*s", static_cast<int>(stemLength()), outputPath);
-  if (!isCarryable(stem, false) || !isCarryable(inputPath, true)) {
+  if (!job.driverNamesWanted) {
     std::fprintf(console,
                  "%s: The name holds a character that a map line or TeX's \\font cannot carry; "
                  "no map line is written.\n",
@@ -293,7 +293,11 @@ int convertFile(const char* argument) {
     return 1;
   }
   // The companion encoding file must not replace the encoding file it is made from.
+  job.driverNamesWanted = false;
   if (mapLines) {
+    char stem[kPathBufferSize];
+    std::snprintf(stem, sizeof stem, "%.*s", static_cast<int>(stemLength()), outputPath);
+    job.driverNamesWanted = isCarryable(stem, false) && isCarryable(inputPath, true);
     std::snprintf(companionPath, sizeof companionPath, "%.*s.enc", static_cast<int>(stemLength()),
                   outputPath);
     struct stat companionStatus;

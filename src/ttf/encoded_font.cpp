@@ -63,7 +63,7 @@ std::int16_t finishEncodedFont(FontJob& job) {
     ligatures[i] = GlyphLigature{rule.first, rule.second, rule.ligature};
   }
   writeEncodedLigTable(job, *runEncoding, kerns, ligatures, gsubRules.count);
-  if (mapLines) findDriverNames(job, *runEncoding);
+  if (job.driverNamesWanted) findDriverNames(job, *runEncoding);
   return 0;
 }
 
