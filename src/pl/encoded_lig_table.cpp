@@ -226,20 +226,26 @@ void dropLoopingSteps(FontJob& job, const Encoding& encoding) {
 // Takes the kern of every code pair of each glyph pair; the first nonzero one wins.
 class KernMatrix final : public KernPairSink {
  public:
-  explicit KernMatrix(const FontJob& job) : job_(job) {}
+  explicit KernMatrix(const FontJob& job) : job_(job), lefts_(codesOfGlyph(job, 0)) {}
   bool take(const KernPair* pairs, int count) override {
+    const std::uint8_t* const codes = job_.codesByGlyph.code;
     for (const KernPair* pair = pairs; pair != pairs + count; ++pair) {
       if (pair->value == 0) continue;
-      const CodeRows lefts = codesOfGlyph(job_, pair->left);
-      if (lefts.first == lefts.end) continue;
+      // Pairs mostly come sorted by left glyph: its codes are looked up once for the run.
+      if (pair->left != leftGlyph_) {
+        leftGlyph_ = pair->left;
+        lefts_ = codesOfGlyph(job_, pair->left);
+      }
+      if (lefts_.first == lefts_.end) continue;
       const CodeRows rights = codesOfGlyph(job_, pair->right);
-      for (int l = lefts.first; l < lefts.end; ++l) {
-        const int left = job_.codesByGlyph.code[l];
+      for (int l = lefts_.first; l < lefts_.end; ++l) {
+        PairBits& kerned = tables.kerned[codes[l]];
+        std::int16_t* const kern = tables.kern[codes[l]];
         for (int r = rights.first; r < rights.end; ++r) {
-          const int right = job_.codesByGlyph.code[r];
-          if (hasPair(tables.kerned[left], right)) continue;
-          setPair(tables.kerned[left], right);
-          tables.kern[left][right] = pair->value;
+          const int right = codes[r];
+          if (hasPair(kerned, right)) continue;
+          setPair(kerned, right);
+          kern[right] = pair->value;
         }
       }
     }
@@ -248,6 +254,8 @@ class KernMatrix final : public KernPairSink {
 
  private:
   const FontJob& job_;
+  std::uint16_t leftGlyph_ = 0;
+  CodeRows lefts_;
 };
 
 // The kerns that go into the table, in ascending code pairs: the pairs with a kern, less those
@@ -332,37 +340,59 @@ void groupStepsByLeft() {
   }
 }
 
-// The PL text of kern amounts, kept for the amounts seen last: a font has few distinct amounts
-// and writes each of them many times. A slot for each value of the amount's low 8 bits.
+// The end of each kern amount's KRN line, "-0.0390625)" and the line end, kept for the amounts
+// seen last: a font has few distinct amounts and writes each of them many times. A slot for each
+// value of the amount's low 10 bits.
 class AmountTexts {
  public:
+  static constexpr std::size_t kTextSize = 24;  // "-32768.0000000)" and the line end, at most
   void reset(std::uint16_t unitsPerEm) {
     unitsPerEm_ = unitsPerEm;
     for (Slot& slot : slots_) slot.length = 0;
   }
-  std::string_view text(std::int16_t value) {
+  // The slot's text is kTextSize bytes long, its first length of them the line's end.
+  const char* text(std::int16_t value, std::size_t& length) {
     Slot& slot = slots_[static_cast<std::uint16_t>(value) % kSlots];
     if (slot.length == 0 || slot.value != value) {
       char text[kRealTextSize];
-      const std::size_t length = realText(value / static_cast<double>(unitsPerEm_), text);
-      std::memcpy(slot.text, text, length);
-      slot.length = static_cast<std::uint8_t>(length);
+      std::size_t size = realText(value / static_cast<double>(unitsPerEm_), text);
+      text[size++] = ')';
+      text[size++] = '\n';
+      std::memcpy(slot.text, text, size);
+      slot.length = static_cast<std::uint8_t>(size);
       slot.value = value;
     }
-    return std::string_view(slot.text, slot.length);
+    length = slot.length;
+    return slot.text;
   }
 
  private:
-  static constexpr int kSlots = 256;
+  static constexpr int kSlots = 1024;
   struct Slot {
     std::int16_t value;
     std::uint8_t length;  // 0: empty
-    char text[16];        // "-32768.0000000" at most: the value over one unit per em
+    char text[kTextSize];
   };
   std::uint16_t unitsPerEm_ = 1;
   Slot slots_[kSlots];
 };
 AmountTexts amounts;
+
+// The start of each code's KRN line, "  (KRN C a R ", made once: a font writes thousands.
+struct KernLineStarts {
+  char text[kCodeCount][16];
+  std::uint8_t length[kCodeCount];
+};
+KernLineStarts kernLineStarts = [] {
+  KernLineStarts starts;
+  for (int code = 0; code < kCodeCount; ++code) {
+    std::memcpy(starts.text[code], "  (KRN ", 7);
+    std::size_t length = 7 + charCodeText(code, starts.text[code] + 7);
+    std::memcpy(starts.text[code] + length, " R ", 3);
+    starts.length[code] = static_cast<std::uint8_t>(length + 3);
+  }
+  return starts;
+}();
 
 void writeGroups(FontJob& job) {
   PlWriter out(job.output);
@@ -395,7 +425,14 @@ void writeGroups(FontJob& job) {
     writeSteps(code);
     for (; kernLine < tables.kernLineCount && tables.kernLines[kernLine].left == code; ++kernLine) {
       const KernLine& line = tables.kernLines[kernLine];
-      out.text("  (KRN ").code(line.right).text(" R ").text(amounts.text(line.value)).text(")\n");
+      // Both parts are copied whole, their lengths only move the end: a line in two moves.
+      std::size_t tail = 0;
+      const char* end = amounts.text(line.value, tail);
+      char* const at = out.room(sizeof kernLineStarts.text[0] + AmountTexts::kTextSize);
+      std::memcpy(at, kernLineStarts.text[line.right], sizeof kernLineStarts.text[0]);
+      const std::size_t start = kernLineStarts.length[line.right];
+      std::memcpy(at + start, end, AmountTexts::kTextSize);
+      out.commit(start + tail);
     }
   }
   if (groups > 0) out.text("  (STOP) )\n");

@@ -2,6 +2,7 @@
 // parentheses delimit its lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace orvale {
@@ -24,9 +25,9 @@ void familyText(const char* text, char* family);
 // Room for the longest code notation ("H C8") and its NUL.
 constexpr int kCharCodeTextSize = 5;
 
-// "C %c" for codes 33 to 126 other than the parentheses, "H %02X" for all others. Inline, as
-// every character and kerning line takes one or two.
-inline void charCodeText(int code, char* text) {
+// "C %c" for codes 33 to 126 other than the parentheses, "H %02X" for all others; returns the
+// length. Inline, as every character and kerning line takes one or two.
+inline std::size_t charCodeText(int code, char* text) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   const bool hex = code <= 32 || code >= 127 || code == '(' || code == ')';
   if (hex) {
@@ -35,12 +36,13 @@ inline void charCodeText(int code, char* text) {
     text[2] = kHexDigits[(code >> 4) & 0xF];
     text[3] = kHexDigits[code & 0xF];
     text[4] = '\0';
-  } else {
-    text[0] = 'C';
-    text[1] = ' ';
-    text[2] = static_cast<char>(code);
-    text[3] = '\0';
+    return 4;
   }
+  text[0] = 'C';
+  text[1] = ' ';
+  text[2] = static_cast<char>(code);
+  text[3] = '\0';
+  return 3;
 }
 
 void writeCharCode(int code, std::FILE* stream);

@@ -95,13 +95,6 @@ PlWriter& PlWriter::real(double value) {
   return text(std::string_view(number, length));
 }
 
-PlWriter& PlWriter::code(int code) {
-  if (kCapacity - length_ < kCodeRoom) flush();
-  charCodeText(code, buffer_ + length_);
-  length_ += std::strlen(buffer_ + length_);
-  return *this;
-}
-
 void PlWriter::flush() {
   if (length_ > 0) std::fwrite(buffer_, 1, length_, stream_);
   length_ = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "pl/pl_text.h"
+
 namespace orvale {
 
 // Room for realText's longest result: a sign, 308 integer digits, the point, 7 decimals, NUL.
@@ -33,7 +35,18 @@ class PlWriter {
   // The value as "%.7f" writes it: seven decimals, correctly rounded.
   PlWriter& real(double value);
   // The PL notation of a character code, as charCodeText gives it.
-  PlWriter& code(int code);
+  PlWriter& code(int code) {
+    if (kCapacity - length_ < kCodeRoom) flush();
+    length_ += charCodeText(code, buffer_ + length_);
+    return *this;
+  }
+  // Room for count bytes (at most kLineRoom) to be written at the pointer, then committed.
+  static constexpr std::size_t kLineRoom = 128;
+  char* room(std::size_t count) {
+    if (kCapacity - length_ < count) flush();
+    return buffer_ + length_;
+  }
+  void commit(std::size_t count) { length_ += count; }
   // Writes what has been assembled.
   void flush();
 
