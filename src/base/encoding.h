@@ -57,6 +57,8 @@ struct Encoding {
   // The next higher code with the same glyph name, or -1: a name at several codes takes part
   // under each of them.
   std::int16_t nextCodeOfName[kCodeCount];
+  // The codes sorted by their names (and by code among equal names), to find a name by halves.
+  std::uint8_t codesByName[kCodeCount];
   std::int16_t boundaryChar;  // the code "|| = N" sets, or -1
   int statementCount;
   LigKernStatement statements[kLigKernStatementMax];

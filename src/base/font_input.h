@@ -8,12 +8,15 @@
 
 namespace orvale {
 
-// The size of the file buffer the program reads fonts through: large enough to hold nearly every
-// Latin font whole, which the first read takes in one go.
+// The size of the file buffer the program reads fonts through: room for the largest table that a
+// reader wants to see whole (a CFF or GPOS table, the names of post).
 constexpr std::size_t kFontBufferSize = 1024 * 1024;
-// What each later refill reads of a larger font: enough for a table or a run of glyphs, little
-// enough that a reader jumping about a large file does not copy the whole buffer each time.
-constexpr std::size_t kRefillWindow = 64 * 1024;
+// A font of up to this size is read whole at the first read, as most TrueType fonts of the byte
+// road are. Of a larger one a refill reads the piece the reader asks for, at least kReadPiece
+// bytes: copying more would cost time, and in a new process a page fault for every 4 KiB of the
+// buffer first touched.
+constexpr std::size_t kSmallFontSize = 128 * 1024;
+constexpr std::size_t kReadPiece = 16 * 1024;
 
 struct FontInput {
   int fd;                      // the file, or -1 for bytes in memory
@@ -25,6 +28,13 @@ struct FontInput {
   std::uint64_t position;      // file position of the next byte read
   bool endReached;             // a read met the end of the file since the last seek
   std::uint64_t size;          // the size of a regular file or of the bytes, else kUnknownSize
+  // The window read before the current one: a large font is read in pieces into the two halves
+  // of the buffer in turn, so that a reader going back and forth between two parts of it (a
+  // table and the glyph classes it consults, a string index and its strings) reads neither
+  // again. Empty for a font read whole and for bytes in memory.
+  const unsigned char* otherBytes;
+  std::uint64_t otherStart;
+  std::size_t otherLength;
 };
 
 constexpr std::uint64_t kUnknownSize = ~std::uint64_t{0};
@@ -39,7 +49,7 @@ void openMemoryInput(FontInput& input, const unsigned char* bytes, std::size_t s
 // nothing; the pointer stays good until the next read through the input.
 const unsigned char* peekBytes(FontInput* input, std::uint64_t position, std::size_t count);
 
-// The same when the buffer already holds the bytes; nullptr otherwise.
+// The same when the current window already holds the bytes; nullptr otherwise.
 inline const unsigned char* peekBuffered(const FontInput* input, std::uint64_t position,
                                          std::size_t count) {
   if (position < input->bufferStart) return nullptr;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -37,15 +38,29 @@ std::int16_t encodingFault(const char* fileName, int line, const char* format, .
   return -1;
 }
 
+// The order of a held name (NUL-terminated) and a name of length bytes.
+static int compareNames(const char* held, const char* name, std::size_t length) {
+  const int order = std::strncmp(held, name, length);
+  if (order != 0) return order;
+  return held[length] == '\0' ? 0 : 1;
+}
+
 std::int16_t lowestCodeOf(const Encoding& record, const char* name, std::size_t length) {
   if (length == 0 || length > kGlyphNameMax) return kNotInEncoding;
-  for (int code = 0; code < kCodeCount; ++code) {
-    const char* held = record.glyphName[code];
-    if (strnlen(held, kGlyphNameSize) == length && std::memcmp(held, name, length) == 0) {
-      return static_cast<std::int16_t>(code);
+  // The first code, in name order, whose name is not below the one sought.
+  int low = 0;
+  int high = kCodeCount;
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (compareNames(record.glyphName[record.codesByName[middle]], name, length) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
   }
-  return kNotInEncoding;
+  if (low == kCodeCount) return kNotInEncoding;
+  const std::uint8_t code = record.codesByName[low];
+  return compareNames(record.glyphName[code], name, length) == 0 ? code : kNotInEncoding;
 }
 
 namespace {
@@ -203,15 +218,22 @@ std::int16_t readEncodingText(const char* fileName, const char* text, std::size_
 
   Scanner scanner{fileName, text, length, 0, 1};
   if (readVector(scanner, record) != 0) return -1;
+  // The codes by name, then each code linked to the next one of the same name.
   for (int code = 0; code < kCodeCount; ++code) {
-    record.nextCodeOfName[code] = -1;
-    if (record.glyphName[code][0] == '\0') continue;
-    for (int next = code + 1; next < kCodeCount; ++next) {
-      if (std::strcmp(record.glyphName[next], record.glyphName[code]) == 0) {
-        record.nextCodeOfName[code] = static_cast<std::int16_t>(next);
-        break;
-      }
-    }
+    record.codesByName[code] = static_cast<std::uint8_t>(code);
+  }
+  std::sort(record.codesByName, record.codesByName + kCodeCount,
+            [&record](std::uint8_t a, std::uint8_t b) {
+              const int order = std::strcmp(record.glyphName[a], record.glyphName[b]);
+              return order != 0 ? order < 0 : a < b;
+            });
+  for (int i = 0; i < kCodeCount; ++i) {
+    const std::uint8_t code = record.codesByName[i];
+    const bool sameNext =
+        i + 1 < kCodeCount && record.glyphName[code][0] != '\0' &&
+        std::strcmp(record.glyphName[record.codesByName[i + 1]], record.glyphName[code]) == 0;
+    record.nextCodeOfName[code] =
+        sameNext ? static_cast<std::int16_t>(record.codesByName[i + 1]) : std::int16_t{-1};
   }
   return readLigKernComments(fileName, text, length, record);
 }

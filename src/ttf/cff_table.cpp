@@ -70,6 +70,9 @@ std::int16_t readCffTable(std::uint32_t, FontJob& job) {
   }
   infoComment(job, 1, "Glyphs: %u, %s", static_cast<unsigned>(font.glyphCount),
               font.cidKeyed ? "CID-keyed" : "named");
+  // The whole table in the buffer at once when it fits: the glyphs' charstrings and their
+  // subroutines lie all over it.
+  font.table.span(0, font.table.length());
   int faulty = 0;
   for (int code = 0; code < charCount; ++code) {
     if (!isMapped(job, code)) continue;
