@@ -430,6 +430,37 @@ TEST(UnicodeRoadMap, SeveralFontsInOneMapFileThroughPdftexAndDvipdfmx) {
   }
 }
 
+// pdfTeX does not subset fonts with PostScript outlines; with << for < before the font file it
+// embeds the whole font.
+TEST(UnicodeRoadMap, CffFontEmbeddedWholeByPdftexThroughDoubleAngle) {
+  REQUIRE_ALL({"pltotf", "pdftex", "pdffonts", "pdftotext"}, {kLatinModern}, {"pdftex/pdftex"});
+  support::TempDir dir;
+  const std::string stem = "lmroman10-regular";
+  support::Run orvale;
+  makeTfms(dir, {"-q", "-m", "-e", "ec.enc"}, {kLatinModern}, {stem}, orvale);
+  if (HasFatalFailure()) return;
+  std::string line = orvale.out;
+  const std::size_t at = line.find(" <" + kLatinModern);
+  ASSERT_NE(at, std::string::npos) << line;
+  line.insert(at + 1, "<");
+  dir.write("lmroman.map", line);
+  dir.write("lmroman.tex", pageInFonts({stem}, "\\pdfmapfile{+lmroman.map}"));
+  const support::Run pdf = support::runProgram(
+      "pdftex", {"-interaction=nonstopmode", "-halt-on-error", "lmroman.tex"}, dir.path);
+  ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
+  EXPECT_EQ(fontTrouble(dir.read("lmroman.log")), std::vector<std::string>());
+  const support::Run fonts = support::runProgram("pdffonts", {"lmroman.pdf"}, dir.path);
+  ASSERT_EQ(fonts.status, 0) << fonts.err;
+  EXPECT_TRUE(
+      std::regex_search(fonts.out, std::regex(R"(LMRoman10-Regular +Type 1C +\S+ +yes +no +yes )")))
+      << fonts.out;
+  const support::Run text = support::runProgram("pdftotext", {"lmroman.pdf", "-"}, dir.path);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(plainText(text.out),
+            plainText("office affluent AV To Wa Ye \u2013 \u201Cq\u201D \u00E9\u00DF"))
+      << text.out;
+}
+
 TEST(UnicodeRoadMap, ByteRoadTfmWithTheWholeFontEmbeddedByPdftex) {
   REQUIRE_ALL({"pltotf", "pdftex", "pdffonts"}, {}, {"pdftex/pdftex"});
   support::TempDir dir;
