@@ -5,7 +5,7 @@
 # first page as unicode-page.png), pdfLaTeX sets unicode-latex.tex with a T1 font family declared
 # in t1dejavu.fd (unicode-latex.pdf), and plain TeX's DVI file of unicode-sample.tex goes through
 # dvipdfmx (unicode-dvi.pdf). Latin Modern Roman, an OpenType font with PostScript outlines, takes
-# the DVI road only, as pdfTeX cannot embed CFF fonts (unicode-lmroman.pdf).
+# the DVI road, as pdfTeX cannot embed a subset of a CFF font (unicode-lmroman.pdf).
 # Everything runs in a scratch directory; the PDF files and the PNG are copied into OUTDIR
 # (default: the current directory).
 # Usage: examples/unicode-road.sh [OUTDIR]
