@@ -1,6 +1,7 @@
 #include "font_builder.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace fixture {
 
@@ -172,6 +173,17 @@ std::vector<Run> runsOf(const CharMap& map) {
   return runs;
 }
 
+// A subtable given whole, header included, under the given platform and encoding IDs.
+CmapSubtable wholeSubtable(std::uint16_t format, std::uint16_t platformID,
+                           std::uint16_t encodingID, Bytes whole) {
+  CmapSubtable subtable;
+  subtable.format = format;
+  subtable.platformID = platformID;
+  subtable.encodingID = encodingID;
+  subtable.whole = std::move(whole);
+  return subtable;
+}
+
 }  // namespace
 
 CmapSubtable unicodeFormat4(const CharMap& map, std::uint16_t platformID, std::uint16_t encodingID,
@@ -208,12 +220,7 @@ CmapSubtable unicodeFormat4(const CharMap& map, std::uint16_t platformID, std::u
                            .bytes;
   w.u16(4).u16(static_cast<unsigned>(14 + arrays.size())).u16(0).u16(2 * segCount);
   w.u16(0).u16(0).u16(0).raw(arrays);  // searchRange and the rest are not used
-  CmapSubtable subtable;
-  subtable.format = 4;
-  subtable.platformID = platformID;
-  subtable.encodingID = encodingID;
-  subtable.whole = w.bytes;
-  return subtable;
+  return wholeSubtable(4, platformID, encodingID, std::move(w.bytes));
 }
 
 CmapSubtable unicodeFormat6(const CharMap& map, std::uint16_t platformID,
@@ -226,12 +233,7 @@ CmapSubtable unicodeFormat6(const CharMap& map, std::uint16_t platformID,
     const auto at = map.find(c);
     w.u16(at == map.end() ? 0u : static_cast<unsigned>(at->second));
   }
-  CmapSubtable subtable;
-  subtable.format = 6;
-  subtable.platformID = platformID;
-  subtable.encodingID = encodingID;
-  subtable.whole = w.bytes;
-  return subtable;
+  return wholeSubtable(6, platformID, encodingID, std::move(w.bytes));
 }
 
 CmapSubtable unicodeFormat12(const CharMap& map, std::uint16_t platformID,
@@ -242,12 +244,7 @@ CmapSubtable unicodeFormat12(const CharMap& map, std::uint16_t platformID,
   w.u32(static_cast<std::uint32_t>(runs.size()));
   for (const Run& run : runs)
     w.u32(run.first).u32(run.last).u32(static_cast<std::uint32_t>(run.glyph));
-  CmapSubtable subtable;
-  subtable.format = 12;
-  subtable.platformID = platformID;
-  subtable.encodingID = encodingID;
-  subtable.whole = w.bytes;
-  return subtable;
+  return wholeSubtable(12, platformID, encodingID, std::move(w.bytes));
 }
 
 Bytes hmtxTable(const std::vector<std::uint16_t>& advanceWidths) {

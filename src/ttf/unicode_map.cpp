@@ -82,6 +82,23 @@ bool subtableFits(const TableView& cmap, std::uint32_t offset, std::uint16_t for
   return rest.part(0, length, subtable);
 }
 
+// The first of count sorted ranges whose end (endOf(i)) is not below the character, by halves;
+// count when there is none.
+template <typename EndOf>
+std::uint32_t firstEndNotBelow(std::uint32_t count, std::uint32_t character, EndOf endOf) {
+  std::uint32_t low = 0;
+  std::uint32_t high = count;
+  while (low < high) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (endOf(middle) < character) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 std::uint16_t lookUpFormat4(const TableView& subtable, std::uint32_t character) {
   if (character > 0xFFFF) return 0;
   std::uint16_t segCountX2 = 0;
@@ -91,19 +108,11 @@ std::uint16_t lookUpFormat4(const TableView& subtable, std::uint32_t character) 
   const std::uint32_t starts = ends + segCountX2 + 2;
   const std::uint32_t deltas = starts + segCountX2;
   const std::uint32_t rangeOffsets = deltas + segCountX2;
-  // The first segment whose end is not below the character, by halves.
-  std::uint32_t low = 0;
-  std::uint32_t high = segCount;
-  while (low < high) {
-    const std::uint32_t middle = (low + high) / 2;
+  const std::uint32_t low = firstEndNotBelow(segCount, character, [&](std::uint32_t i) {
     std::uint16_t end = 0;
-    subtable.u16(ends + 2 * middle, end);
-    if (end < character) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
+    subtable.u16(ends + 2 * i, end);
+    return std::uint32_t{end};
+  });
   if (low == segCount) return 0;
   std::uint16_t start = 0;
   std::uint16_t delta = 0;
@@ -134,19 +143,11 @@ std::uint16_t lookUpFormat6(const TableView& subtable, std::uint32_t character) 
 std::uint16_t lookUpFormat12(const TableView& subtable, std::uint32_t character) {
   std::uint32_t numGroups = 0;
   subtable.u32(12, numGroups);
-  // The first group whose end is not below the character, by halves.
-  std::uint32_t low = 0;
-  std::uint32_t high = numGroups;
-  while (low < high) {
-    const std::uint32_t middle = low + (high - low) / 2;
+  const std::uint32_t low = firstEndNotBelow(numGroups, character, [&](std::uint32_t i) {
     std::uint32_t end = 0;
-    subtable.u32(16 + 12 * middle + 4, end);
-    if (end < character) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
+    subtable.u32(16 + 12 * i + 4, end);
+    return end;
+  });
   if (low == numGroups) return 0;
   std::uint32_t start = 0;
   std::uint32_t startGlyph = 0;
@@ -155,6 +156,25 @@ std::uint16_t lookUpFormat12(const TableView& subtable, std::uint32_t character)
   if (start > character) return 0;
   const std::uint64_t glyph = std::uint64_t{startGlyph} + (character - start);
   return glyph > 0xFFFF ? 0 : static_cast<std::uint16_t>(glyph);
+}
+
+struct EncodingRecord {
+  std::uint16_t platformID = 0;
+  std::uint16_t encodingID = 0;
+  std::uint32_t offset = 0;
+  std::uint16_t format = 0;  // 0 when the offset does not reach a format field
+};
+
+// Encoding record i of the cmap table; false when it runs past the table.
+bool readEncodingRecord(const TableView& cmap, std::uint32_t i, EncodingRecord& record) {
+  record = EncodingRecord{};
+  const std::uint32_t at = 4 + 8 * i;
+  if (!cmap.u16(at, record.platformID) || !cmap.u16(at + 2, record.encodingID) ||
+      !cmap.u32(at + 4, record.offset)) {
+    return false;
+  }
+  cmap.u16(record.offset, record.format);
+  return true;
 }
 
 }  // namespace
@@ -171,28 +191,21 @@ bool findUnicodeMap(FontJob& job, const TableView& cmap, UnicodeMap& map) {
   bool warned = false;
   for (int rank = 0; rank < kRankCount; ++rank) {
     for (std::uint32_t i = 0; i < numTables; ++i) {
-      std::uint16_t platformID = 0;
-      std::uint16_t encodingID = 0;
-      std::uint32_t offset = 0;
-      std::uint16_t format = 0;
-      const std::uint32_t record = 4 + 8 * i;
-      if (!cmap.u16(record, platformID) || !cmap.u16(record + 2, encodingID) ||
-          !cmap.u32(record + 4, offset)) {
-        break;  // the records run past the table
-      }
-      if (!cmap.u16(offset, format) || rankOf(platformID, encodingID, format) != rank) continue;
+      EncodingRecord r;
+      if (!readEncodingRecord(cmap, i, r)) break;  // the records run past the table
+      if (r.format == 0 || rankOf(r.platformID, r.encodingID, r.format) != rank) continue;
       TableView subtable;
-      if (!subtableFits(cmap, offset, format, subtable)) {
+      if (!subtableFits(cmap, r.offset, r.format, subtable)) {
         if (!warned) {
           reportFault(job,
                       "The `cmap' subtable of format %u for platform %u, encoding %u does not fit "
                       "its table; it was passed over.\n",
-                      format, platformID, encodingID);
+                      r.format, r.platformID, r.encodingID);
           warned = true;
         }
         continue;
       }
-      map = UnicodeMap{format, platformID, encodingID, subtable};
+      map = UnicodeMap{r.format, r.platformID, r.encodingID, subtable};
       return true;
     }
   }
@@ -205,23 +218,13 @@ bool findFormat4Map(const TableView& cmap, UnicodeMap& map) {
   if (!cmap.u16(2, numTables)) return false;
   for (const int platformID : {3, 0}) {
     for (std::uint32_t i = 0; i < numTables; ++i) {
-      std::uint16_t platform = 0;
-      std::uint16_t encodingID = 0;
-      std::uint32_t offset = 0;
-      std::uint16_t format = 0;
-      const std::uint32_t record = 4 + 8 * i;
-      if (!cmap.u16(record, platform) || !cmap.u16(record + 2, encodingID) ||
-          !cmap.u32(record + 4, offset)) {
-        break;
-      }
+      EncodingRecord r;
+      if (!readEncodingRecord(cmap, i, r)) break;
       const std::uint16_t wantedEncoding = platformID == 3 ? 1 : 3;
-      if (platform != platformID || encodingID != wantedEncoding) continue;
+      if (r.platformID != platformID || r.encodingID != wantedEncoding) continue;
       TableView subtable;
-      if (!cmap.u16(offset, format) || format != 4 ||
-          !subtableFits(cmap, offset, format, subtable)) {
-        continue;
-      }
-      map = UnicodeMap{format, platform, encodingID, subtable};
+      if (r.format != 4 || !subtableFits(cmap, r.offset, r.format, subtable)) continue;
+      map = UnicodeMap{r.format, r.platformID, r.encodingID, subtable};
       return true;
     }
   }
@@ -232,16 +235,9 @@ bool hasUnicodeRecord(const TableView& cmap) {
   std::uint16_t numTables = 0;
   if (!cmap.u16(2, numTables)) return false;
   for (std::uint32_t i = 0; i < numTables; ++i) {
-    std::uint16_t platformID = 0;
-    std::uint16_t encodingID = 0;
-    std::uint32_t offset = 0;
-    std::uint16_t format = 0;
-    const std::uint32_t record = 4 + 8 * i;
-    if (!cmap.u16(record, platformID) || !cmap.u16(record + 2, encodingID) ||
-        !cmap.u32(record + 4, offset)) {
-      return false;
-    }
-    if (cmap.u16(offset, format) && rankOf(platformID, encodingID, format) >= 0) return true;
+    EncodingRecord r;
+    if (!readEncodingRecord(cmap, i, r)) return false;
+    if (r.format != 0 && rankOf(r.platformID, r.encodingID, r.format) >= 0) return true;
   }
   return false;
 }
