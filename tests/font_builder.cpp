@@ -174,8 +174,8 @@ std::vector<Run> runsOf(const CharMap& map) {
 }
 
 // A subtable given whole, header included, under the given platform and encoding IDs.
-CmapSubtable wholeSubtable(std::uint16_t format, std::uint16_t platformID,
-                           std::uint16_t encodingID, Bytes whole) {
+CmapSubtable wholeSubtable(std::uint16_t format, std::uint16_t platformID, std::uint16_t encodingID,
+                           Bytes whole) {
   CmapSubtable subtable;
   subtable.format = format;
   subtable.platformID = platformID;
