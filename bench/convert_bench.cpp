@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/encoding.h"
+#include "base/font_job.h"
 #include "base/settings.h"
 #include "enc/encoding_file.h"
-#include "base/font_job.h"
 #include "ttf/convert.h"
 
 namespace {

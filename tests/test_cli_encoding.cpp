@@ -193,8 +193,8 @@ TEST(MapOption, WritesTheCompanionEncodingAndTheMapLine) {
   dir.write("letters.enc", encodingOfLetters());
   fs::create_directory(dir.path / "fonts");
   dir.write("fonts/Test-Sans.ttf", namedFont("TestSans-Regular"));
-  const support::Run r = support::runOrvale({"-q", "-m", "-e", "letters.enc", "fonts/Test-Sans"},
-                                           dir.path);
+  const support::Run r =
+      support::runOrvale({"-q", "-m", "-e", "letters.enc", "fonts/Test-Sans"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Test-Sans TestSans-Regular <Test-Sans.enc <fonts/Test-Sans.ttf\n");
   EXPECT_EQ(r.err,
@@ -224,15 +224,27 @@ TEST(MapOption, FaultsAndNamesAMapLineCannotCarry) {
   };
   const std::vector<Case> cases = {
       {"-m without -e", {"-m", "font.ttf"}, 1, "", "-m: Flag `-m' needs an encoding file (-e).\n"},
-      {"-m without -e and without input", {"-m"}, 1, "",
+      {"-m without -e and without input",
+       {"-m"},
+       1,
+       "",
        "-m: Flag `-m' needs an encoding file (-e).\n"},
-      {"a PostScript name a map line cannot carry", {"-q", "-m", "-e", "letters.enc", "bad.ttf"},
-       0, "bad bad <bad.enc <bad.ttf\n", "bad.ttf: 1 glyph cannot be named"},
-      {"a blank in the name", {"-q", "-m", "-e", "letters.enc", "two words.ttf"}, 0, "",
+      {"a PostScript name a map line cannot carry",
+       {"-q", "-m", "-e", "letters.enc", "bad.ttf"},
+       0,
+       "bad bad <bad.enc <bad.ttf\n",
+       "bad.ttf: 1 glyph cannot be named"},
+      {"a blank in the name",
+       {"-q", "-m", "-e", "letters.enc", "two words.ttf"},
+       0,
+       "",
        "two words.ttf: The name holds a character that a map line or TeX's \\font cannot carry; "
        "no map line is written.\n"},
-      {"the companion would be the encoding file", {"-q", "-m", "-e", "font.enc", "font.ttf"}, 1,
-       "", "font.enc: The companion encoding file would be the encoding file itself.\n"},
+      {"the companion would be the encoding file",
+       {"-q", "-m", "-e", "font.enc", "font.ttf"},
+       1,
+       "",
+       "font.enc: The companion encoding file would be the encoding file itself.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using support::PathSetting;
 using support::currentPath;
+using support::PathSetting;
 
 struct Found {
   int result;
