@@ -1358,6 +1358,15 @@ TEST(CffInput, CharstringsLargerThanTheBufferAreReadInPieces) {
     std::size_t length = 0;
     ASSERT_EQ(orvale::cffGlyphName(font, 1, name, sizeof name, length), CffStatus::ok);
     EXPECT_EQ(std::string(name, length), longName);
+    // In place, the name needs a buffer that holds it at once; the copy above does not.
+    const char* inPlace = nullptr;
+    const CffStatus placed = orvale::cffStringBytes(font, 391, inPlace, length);
+    if (bufferSize < longName.size()) {
+      EXPECT_EQ(placed, CffStatus::indexPastEnd) << bufferSize;
+    } else {
+      ASSERT_EQ(placed, CffStatus::ok) << bufferSize;
+      EXPECT_EQ(std::string(inPlace, length), longName);
+    }
     // Everything was read through spans of the buffer: the input's position has not moved.
     EXPECT_EQ(file.position(), 0u) << bufferSize;
   }

@@ -745,32 +745,60 @@ CffStatus openCff(const TableView& table, CffFont& font) {
 
 // --- names --------------------------------------------------------------------------------------
 
-CffStatus cffString(const CffFont& font, std::uint16_t sid, char* text, std::size_t size,
-                    std::size_t& length) {
+// Where the string of a SID is: a standard string (standard set), or length bytes at start.
+static CffStatus stringPlace(const CffFont& font, std::uint16_t sid, const char*& standard,
+                             std::uint32_t& start, std::uint32_t& length) {
+  standard = nullptr;
+  start = 0;
   length = 0;
-  if (size > 0) text[0] = '\0';
   if (sid < kCffStandardStringCount) {
-    const char* standard = kCffStandardStrings[sid];
-    const std::size_t standardLength = std::strlen(standard);
-    if (standardLength + 1 > size) return CffStatus::nameTooLong;
-    std::memcpy(text, standard, standardLength + 1);
-    length = standardLength;
+    standard = kCffStandardStrings[sid];
+    length = static_cast<std::uint32_t>(std::strlen(standard));
     return CffStatus::ok;
   }
   const std::uint32_t item = sid - kCffStandardStringCount;
   if (item >= font.strings.count) return CffStatus::badSid;
-  std::uint32_t start = 0;
-  std::uint32_t itemLength = 0;
-  const CffStatus status = cffIndexItem(font.table, font.strings, item, start, itemLength);
+  const CffStatus status = cffIndexItem(font.table, font.strings, item, start, length);
   if (status != CffStatus::ok) return status;
-  if (itemLength > kCffNameMax || itemLength + std::size_t{1} > size) {
-    return CffStatus::nameTooLong;
+  return length > kCffNameMax ? CffStatus::nameTooLong : CffStatus::ok;
+}
+
+CffStatus cffStringBytes(const CffFont& font, std::uint16_t sid, const char*& text,
+                         std::size_t& length) {
+  text = "";
+  length = 0;
+  const char* standard = nullptr;
+  std::uint32_t start = 0;
+  std::uint32_t count = 0;
+  const CffStatus status = stringPlace(font, sid, standard, start, count);
+  if (status != CffStatus::ok) return status;
+  if (standard == nullptr && count > 0) {
+    const unsigned char* bytes = font.table.span(start, count);
+    if (bytes == nullptr) return CffStatus::indexPastEnd;
+    standard = reinterpret_cast<const char*>(bytes);
   }
-  if (!copyBytes(font.table, start, itemLength, reinterpret_cast<unsigned char*>(text))) {
+  if (standard != nullptr) text = standard;
+  length = count;
+  return CffStatus::ok;
+}
+
+CffStatus cffString(const CffFont& font, std::uint16_t sid, char* text, std::size_t size,
+                    std::size_t& length) {
+  length = 0;
+  if (size > 0) text[0] = '\0';
+  const char* standard = nullptr;
+  std::uint32_t start = 0;
+  std::uint32_t count = 0;
+  const CffStatus status = stringPlace(font, sid, standard, start, count);
+  if (status != CffStatus::ok) return status;
+  if (count + std::size_t{1} > size) return CffStatus::nameTooLong;
+  if (standard != nullptr) {
+    std::memcpy(text, standard, count);
+  } else if (!copyBytes(font.table, start, count, reinterpret_cast<unsigned char*>(text))) {
     return CffStatus::indexPastEnd;
   }
-  text[itemLength] = '\0';
-  length = itemLength;
+  text[count] = '\0';
+  length = count;
   return CffStatus::ok;
 }
 

@@ -157,6 +157,11 @@ CffStatus cffGlyphSid(const CffFont& font, std::uint16_t glyph, std::uint16_t& s
 // The SIDs of glyphs 0 to count - 1 (at most the font's glyphs) into sids, in one pass over the
 // charset; for a CID-keyed font, their CIDs.
 CffStatus cffGlyphSids(const CffFont& font, std::uint16_t* sids, std::uint32_t count);
+// The string of a SID in place, not NUL-terminated: a standard string, or its bytes in the
+// input's buffer, good until the next read through the input. At most kCffNameMax bytes;
+// indexPastEnd also when the bytes do not fit the input's buffer at once (cffString copies them).
+CffStatus cffStringBytes(const CffFont& font, std::uint16_t sid, const char*& text,
+                         std::size_t& length);
 // The string of a SID, NUL-terminated in text (size bytes); length without the NUL.
 CffStatus cffString(const CffFont& font, std::uint16_t sid, char* text, std::size_t size,
                     std::size_t& length);

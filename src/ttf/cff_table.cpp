@@ -46,10 +46,16 @@ void findGlyphsByCffNames(FontJob& job, const Encoding& encoding, WantedNames& w
   if (openedCff(job) != CffStatus::ok || font.cidKeyed) return;
   const std::uint32_t glyphs = font.glyphCount < job.glyphCount ? font.glyphCount : job.glyphCount;
   if (cffGlyphSids(font, sids, glyphs) != CffStatus::ok) return;
-  char name[kCffNameMax + 1];
+  char copy[kCffNameMax + 1];
   for (std::uint32_t glyph = 0; glyph < glyphs && wanted.open > 0; ++glyph) {
+    // In place: no copy for the many names that are not wanted; copied in pieces only when
+    // the input's buffer cannot hold a name at once.
+    const char* name = nullptr;
     std::size_t length = 0;
-    if (cffString(font, sids[glyph], name, sizeof name, length) != CffStatus::ok) continue;
+    if (cffStringBytes(font, sids[glyph], name, length) != CffStatus::ok) {
+      if (cffString(font, sids[glyph], copy, sizeof copy, length) != CffStatus::ok) continue;
+      name = copy;
+    }
     if (!mayBeWanted(wanted, name, length)) continue;
     const int slot = wantedSlot(wanted, encoding, name, length);
     if (slot >= 0) takeGlyphForName(job, wanted, slot, static_cast<std::uint16_t>(glyph));
