@@ -206,6 +206,8 @@ std::int16_t applyInstance(Workspace& work, bool cffOutlines) {
   const VariationInstance& instance = records.instance;
   int faulty = 0;
   const int charCount = job.settings->charCount;
+  // The glyphs that several codes' composites share are varied once.
+  startKeepingBounds(records.glyphs);
   for (int code = 0; code < charCount; ++code) {
     if (!isMapped(job, code)) continue;
     const std::uint16_t glyph = job.glyphIndex[code];
@@ -230,6 +232,7 @@ std::int16_t applyInstance(Workspace& work, bool cffOutlines) {
                                                         : advance > 0xFFFF ? 0xFFFF
                                                                            : advance);
   }
+  stopKeepingBounds(records.glyphs);
   if (faulty > 0) {
     reportFault(job, "%d glyph%s cannot be varied; %s the metrics of the default instance.\n",
                 faulty, faulty == 1 ? "" : "s", faulty == 1 ? "it keeps" : "they keep");

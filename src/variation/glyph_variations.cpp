@@ -95,10 +95,7 @@ double inferredDelta(std::int32_t c, std::int32_t c1, double d1, std::int32_t c2
 // along the contour [start, end].
 void inferRun(const GlyphPoints& points, TupleScratch& scratch, int start, int end, int first,
               int next) {
-  const int length = end - start + 1;
-  for (int i = first + 1 - start;; ++i) {
-    const int p = start + i % length;
-    if (p == next) break;
+  for (int p = first == end ? start : first + 1; p != next; p = p == end ? start : p + 1) {
     scratch.x[p] = inferredDelta(points.x[p], points.x[first], scratch.x[first], points.x[next],
                                  scratch.x[next]);
     scratch.y[p] = inferredDelta(points.y[p], points.y[first], scratch.y[first], points.y[next],
@@ -178,15 +175,17 @@ void inferUntouchedDeltas(const GlyphPoints& points, TupleScratch& scratch) {
         break;
       }
     }
-    // A contour with no listed point does not move; one listed point moves it whole.
+    // A contour with no listed point does not move; one listed point moves it whole. The walk
+    // goes once round the contour from the first listed point back to it.
     if (firstTouched >= 0) {
       int reference = firstTouched;
-      for (int step = 1; step <= end - start + 1; ++step) {
-        const int p = start + (firstTouched - start + step) % (end - start + 1);
+      int p = firstTouched;
+      do {
+        p = p == end ? start : p + 1;
         if (!scratch.touched[p]) continue;
         inferRun(points, scratch, start, end, reference, p);
         reference = p;
-      }
+      } while (p != firstTouched);
     }
     start = end + 1;
   }

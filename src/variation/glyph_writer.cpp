@@ -13,6 +13,37 @@ constexpr unsigned kYSameOrPositive = 0x20;
 
 bool fitsInt16(std::int32_t value) { return value >= -32768 && value <= 32767; }
 
+// A glyph's many small fields gathered in pieces and handed to the sink a piece at a time.
+class Staged {
+ public:
+  explicit Staged(ByteSink& sink) : sink_(sink) {}
+  ~Staged() { flush(); }
+  Staged(const Staged&) = delete;
+  Staged& operator=(const Staged&) = delete;
+  void u8(unsigned value) {
+    if (length_ == sizeof bytes_) flush();
+    bytes_[length_++] = static_cast<unsigned char>(value & 0xFF);
+  }
+  void u16(unsigned value) {
+    u8(value >> 8);
+    u8(value);
+  }
+  // Bytes of the view, after what is gathered.
+  bool copy(TableView view, std::uint32_t offset, std::uint32_t count) {
+    flush();
+    return copyBytes(view, offset, count, sink_);
+  }
+  void flush() {
+    putBytes(sink_, bytes_, length_);
+    length_ = 0;
+  }
+
+ private:
+  ByteSink& sink_;
+  unsigned char bytes_[4096];
+  std::size_t length_ = 0;
+};
+
 // How one coordinate difference is stored: its flag bits (short, same or positive) and size.
 unsigned differenceFlags(std::int32_t difference, unsigned shortBit, unsigned sameBit) {
   if (difference == 0) return sameBit;
@@ -27,29 +58,29 @@ unsigned pointFlags(const GlyphPoints& points, int i) {
          differenceFlags(dy, kYShort, kYSameOrPositive);
 }
 
-void putDifferences(ByteSink& sink, const std::int32_t* values, int count, unsigned shortBit,
+void putDifferences(Staged& sink, const std::int32_t* values, int count, unsigned shortBit,
                     unsigned sameBit) {
   for (int i = 0; i < count; ++i) {
     const std::int32_t difference = values[i] - (i > 0 ? values[i - 1] : 0);
     const unsigned flags = differenceFlags(difference, shortBit, sameBit);
     if ((flags & shortBit) != 0) {
-      putU8(sink, static_cast<unsigned>(difference < 0 ? -difference : difference));
+      sink.u8(static_cast<unsigned>(difference < 0 ? -difference : difference));
     } else if (flags == 0) {
-      putU16(sink, static_cast<std::uint16_t>(difference));
+      sink.u16(static_cast<std::uint16_t>(difference));
     }
   }
 }
 
-void putHeader(ByteSink& sink, const VariedGlyph& varied) {
-  putU16(sink, static_cast<std::uint16_t>(varied.numberOfContours));
-  putU16(sink, static_cast<std::uint16_t>(varied.xMin));
-  putU16(sink, static_cast<std::uint16_t>(varied.yMin));
-  putU16(sink, static_cast<std::uint16_t>(varied.xMax));
-  putU16(sink, static_cast<std::uint16_t>(varied.yMax));
+void putHeader(Staged& sink, const VariedGlyph& varied) {
+  sink.u16(static_cast<std::uint16_t>(varied.numberOfContours));
+  sink.u16(static_cast<std::uint16_t>(varied.xMin));
+  sink.u16(static_cast<std::uint16_t>(varied.yMin));
+  sink.u16(static_cast<std::uint16_t>(varied.xMax));
+  sink.u16(static_cast<std::uint16_t>(varied.yMax));
 }
 
 VarFault writeSimpleGlyph(const VariableFont& font, const GlyphPoints& points,
-                          const VariedGlyph& varied, ByteSink& sink) {
+                          const VariedGlyph& varied, Staged& sink) {
   const int count = points.pointCount;
   for (int i = 0; i < count; ++i) {
     if (!fitsInt16(points.x[i]) || !fitsInt16(points.y[i])) return VarFault::tooLarge;
@@ -60,9 +91,9 @@ VarFault writeSimpleGlyph(const VariableFont& font, const GlyphPoints& points,
     }
   }
   putHeader(sink, varied);
-  for (int c = 0; c < points.contourCount; ++c) putU16(sink, points.contourEnd[c]);
-  putU16(sink, points.instructionLength);
-  if (!copyBytes(font.glyf, points.instructionsOffset, points.instructionLength, sink)) {
+  for (int c = 0; c < points.contourCount; ++c) sink.u16(points.contourEnd[c]);
+  sink.u16(points.instructionLength);
+  if (!sink.copy(font.glyf, points.instructionsOffset, points.instructionLength)) {
     return VarFault::damaged;
   }
   unsigned char flagsOf[kMaxGlyphPoints];
@@ -74,10 +105,10 @@ VarFault writeSimpleGlyph(const VariableFont& font, const GlyphPoints& points,
       ++repeats;
     }
     if (repeats > 0) {
-      putU8(sink, flags | kRepeat);
-      putU8(sink, static_cast<unsigned>(repeats));
+      sink.u8(flags | kRepeat);
+      sink.u8(static_cast<unsigned>(repeats));
     } else {
-      putU8(sink, flags);
+      sink.u8(flags);
     }
     i += 1 + repeats;
   }
@@ -88,7 +119,7 @@ VarFault writeSimpleGlyph(const VariableFont& font, const GlyphPoints& points,
 
 // Each component as read, but its arguments: the varied offset, as bytes when both fit.
 VarFault writeCompositeGlyph(const VariableFont& font, const Component* components,
-                             const VariedGlyph& varied, ByteSink& sink) {
+                             const VariedGlyph& varied, Staged& sink) {
   bool instructions = false;
   putHeader(sink, varied);
   for (int i = 0; i < varied.componentCount; ++i) {
@@ -99,23 +130,23 @@ VarFault writeCompositeGlyph(const VariableFont& font, const Component* componen
     const bool bytes = x >= -128 && x <= 127 && y >= -128 && y <= 127;
     const unsigned flags =
         (component.flags & ~unsigned{kArgsAreWords}) | (bytes ? 0 : kArgsAreWords);
-    putU16(sink, flags);
-    putU16(sink, component.glyph);
+    sink.u16(flags);
+    sink.u16(component.glyph);
     if (bytes) {
-      putU8(sink, static_cast<unsigned>(x) & 0xFF);
-      putU8(sink, static_cast<unsigned>(y) & 0xFF);
+      sink.u8(static_cast<unsigned>(x) & 0xFF);
+      sink.u8(static_cast<unsigned>(y) & 0xFF);
     } else {
-      putU16(sink, static_cast<std::uint16_t>(x));
-      putU16(sink, static_cast<std::uint16_t>(y));
+      sink.u16(static_cast<std::uint16_t>(x));
+      sink.u16(static_cast<std::uint16_t>(y));
     }
     for (int t = 0; t < component.transformCount; ++t) {
-      putU16(sink, static_cast<std::uint16_t>(component.transform[t]));
+      sink.u16(static_cast<std::uint16_t>(component.transform[t]));
     }
     instructions = instructions || (component.flags & kHaveInstructions) != 0;
   }
   if (instructions) {
-    putU16(sink, varied.instructionLength);
-    if (!copyBytes(font.glyf, varied.instructionsOffset, varied.instructionLength, sink)) {
+    sink.u16(varied.instructionLength);
+    if (!sink.copy(font.glyf, varied.instructionsOffset, varied.instructionLength)) {
       return VarFault::damaged;
     }
   }
@@ -143,12 +174,15 @@ VarFault writeVariedGlyph(const VariableFont& font, const VariationWorkspace& wo
       !fitsInt16(varied.yMax)) {
     return VarFault::tooLarge;
   }
-  if (varied.numberOfContours > 0) return writeSimpleGlyph(font, workspace.points, varied, sink);
+  Staged staged(sink);
+  if (varied.numberOfContours > 0) {
+    return writeSimpleGlyph(font, workspace.points, varied, staged);
+  }
   if (varied.numberOfContours < 0) {
-    return writeCompositeGlyph(font, workspace.components[0], varied, sink);
+    return writeCompositeGlyph(font, workspace.components[0], varied, staged);
   }
   // Data without contours: only the header means anything.
-  putHeader(sink, varied);
+  putHeader(staged, varied);
   return VarFault::none;
 }
 

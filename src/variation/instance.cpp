@@ -86,6 +86,40 @@ VarFault loadVaried(const VariationInstance& instance, VariationWorkspace& works
   return VarFault::none;
 }
 
+void keep(VariationWorkspace& workspace, std::uint16_t glyph, const Bounds& bounds) {
+  KeptBounds& kept = workspace.keptBounds[glyph];
+  if (!kept.known) workspace.keptGlyphs[workspace.keptCount++] = glyph;
+  kept = KeptBounds{true,
+                    bounds.any,
+                    roundToUnit(bounds.xMin),
+                    roundToUnit(bounds.yMin),
+                    roundToUnit(bounds.xMax),
+                    roundToUnit(bounds.yMax)};
+}
+
+VarFault addGlyphBounds(const VariationInstance& instance, VariationWorkspace& workspace,
+                        std::uint16_t glyph, int depth, const Placement& placement, Bounds& bounds);
+
+// A component placed by its offset alone, while bounds are kept: the kept bounds of its glyph,
+// worked out (in the glyph's own place) the first time, moved by the offset. As every bound is
+// rounded the same way and the offsets are whole units, this is what its points give.
+VarFault addMovedComponent(const VariationInstance& instance, VariationWorkspace& workspace,
+                           std::uint16_t glyph, int depth, const Placement& placed,
+                           Bounds& bounds) {
+  const KeptBounds& kept = workspace.keptBounds[glyph];
+  if (!kept.known) {
+    Bounds own{};
+    const VarFault fault = addGlyphBounds(instance, workspace, glyph, depth, kNoMove, own);
+    if (fault != VarFault::none) return fault;
+    keep(workspace, glyph, own);
+  }
+  if (kept.hasBounds) {
+    addPoint(bounds, kept.xMin + placed.e, kept.yMin + placed.f);
+    addPoint(bounds, kept.xMax + placed.e, kept.yMax + placed.f);
+  }
+  return VarFault::none;
+}
+
 // Adds the points of the glyph (its components' points for a composite), placed, to bounds.
 VarFault addGlyphBounds(const VariationInstance& instance, VariationWorkspace& workspace,
                         std::uint16_t glyph, int depth, const Placement& placement,
@@ -111,16 +145,10 @@ VarFault addGlyphBounds(const VariationInstance& instance, VariationWorkspace& w
     const Component& component = workspace.components[depth][i];
     const Placement placed = placeComponent(placement, component);
     const bool moved = placed.a == 1 && placed.b == 0 && placed.c == 0 && placed.d == 1;
-    const KeptBounds& kept = workspace.keptBounds[component.glyph];
-    if (workspace.keepBounds && moved && kept.known) {
-      if (kept.hasBounds) {
-        addPoint(bounds, kept.xMin + placed.e, kept.yMin + placed.f);
-        addPoint(bounds, kept.xMax + placed.e, kept.yMax + placed.f);
-      }
-      continue;
-    }
     const VarFault fault =
-        addGlyphBounds(instance, workspace, component.glyph, depth + 1, placed, bounds);
+        workspace.keepBounds && moved
+            ? addMovedComponent(instance, workspace, component.glyph, depth + 1, placed, bounds)
+            : addGlyphBounds(instance, workspace, component.glyph, depth + 1, placed, bounds);
     if (fault != VarFault::none) return fault;
   }
   return VarFault::none;
@@ -166,10 +194,7 @@ VarFault varyGlyph(const VariationInstance& instance, VariationWorkspace& worksp
     varied.xMax = roundToUnit(bounds.xMax);
     varied.yMax = roundToUnit(bounds.yMax);
   }
-  if (workspace.keepBounds) {
-    workspace.keptBounds[glyph] =
-        KeptBounds{true, varied.hasBounds, varied.xMin, varied.yMin, varied.xMax, varied.yMax};
-  }
+  if (workspace.keepBounds) keep(workspace, glyph, bounds);
   std::uint16_t advance = 0;
   std::int16_t lsb = 0;
   horizontalMetricsOf(*instance.font, glyph, advance, lsb);
@@ -181,6 +206,16 @@ VarFault varyGlyph(const VariationInstance& instance, VariationWorkspace& worksp
   }
   if (varied.advance < 0) varied.advance = 0;
   return VarFault::none;
+}
+
+void startKeepingBounds(VariationWorkspace& workspace) { workspace.keepBounds = true; }
+
+void stopKeepingBounds(VariationWorkspace& workspace) {
+  for (std::uint32_t i = 0; i < workspace.keptCount; ++i) {
+    workspace.keptBounds[workspace.keptGlyphs[i]].known = false;
+  }
+  workspace.keptCount = 0;
+  workspace.keepBounds = false;
 }
 
 std::int32_t variedMetric(const VariationInstance& instance, Tag tag, std::int32_t value) {

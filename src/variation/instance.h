@@ -49,11 +49,19 @@ struct VariationWorkspace {
   // asked for.
   Component components[kMaxComponentDepth][kMaxComponents];
   InstanceGlyphs glyphs;
-  // While keepBounds is set, varyGlyph keeps each glyph's bounds here and takes them for the
-  // components it meets; whoever sets it clears the entries of the font's glyphs first.
+  // While keepBounds is set (startKeepingBounds), varyGlyph keeps the bounds of each glyph it
+  // varies, itself or as a component, and takes them for the components it meets again;
+  // keptGlyphs lists the entries known, which stopKeepingBounds forgets.
   bool keepBounds;
   KeptBounds keptBounds[kMaxGlyphs];
+  std::uint16_t keptGlyphs[kMaxGlyphs];
+  std::uint32_t keptCount;
 };
+
+// For varying many glyphs of one instance (a whole font, the codes of a conversion): glyphs
+// used as components are varied once. Every stop belongs to a start.
+void startKeepingBounds(VariationWorkspace& workspace);
+void stopKeepingBounds(VariationWorkspace& workspace);
 
 struct VariedGlyph {
   bool hasBounds;  // whether it has points at all (a space has none: its bounds are 0)

@@ -100,6 +100,30 @@ bool itemDelta(const VariationStore& store, const RegionScalars& scalars, std::u
   const std::uint32_t rows = 6 + 2u * regionIndexCount;
   const std::uint32_t row = rows + rowSize * inner;
   if (!data.holds(rows, rowSize * itemCount)) return false;
+  // The region indexes and the rows up to the item's at once when the buffer holds them.
+  const unsigned char* bytes = data.span(6, row + rowSize - 6);
+  if (bytes != nullptr) {
+    const unsigned char* value = bytes + (row - 6);
+    for (std::uint32_t i = 0; i < regionIndexCount; ++i) {
+      const auto region = static_cast<std::uint16_t>((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+      const std::uint32_t size = i < wideCount ? wideSize : narrowSize;
+      std::int32_t number = 0;
+      if (size == 4) {
+        number = static_cast<std::int32_t>((std::uint32_t{value[0]} << 24) |
+                                           (std::uint32_t{value[1]} << 16) |
+                                           (std::uint32_t{value[2]} << 8) | value[3]);
+      } else if (size == 2) {
+        number = static_cast<std::int16_t>((value[0] << 8) | value[1]);
+      } else {
+        number = static_cast<std::int8_t>(value[0]);
+      }
+      value += size;
+      if (number != 0 && region < store.regionCount) {
+        delta += number * scalarOf(store, scalars, region);
+      }
+    }
+    return true;
+  }
   std::uint32_t at = row;
   for (std::uint32_t i = 0; i < regionIndexCount; ++i) {
     std::uint16_t region = 0;

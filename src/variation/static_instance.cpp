@@ -326,12 +326,9 @@ VarFault writeStaticInstance(const VariationInstance& instance, const AxisTable&
   font.user = &user;
   font.workspace = &workspace;
   if (!selectTables(source, font)) return VarFault::damaged;
-  for (std::uint32_t glyph = 0; glyph < source.glyphCount; ++glyph) {
-    workspace.keptBounds[glyph].known = false;
-  }
-  workspace.keepBounds = true;
+  startKeepingBounds(workspace);
   const VarFault fault = emitFont(font, sink);
-  workspace.keepBounds = false;
+  stopKeepingBounds(workspace);
   return fault;
 }
 
