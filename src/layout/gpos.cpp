@@ -53,6 +53,8 @@ AdvanceFields advanceFields(std::uint16_t format, const LayoutVariations& variat
       recordStart + xAdvanceField(format), recordStart + xAdvanceDeviceField(format)};
 }
 
+constexpr std::uint32_t kDeviceCacheSize = 256;
+
 // The state of one lookup: the glyphs it skips, the pairs its subtables have decided (the first
 // subtable that applies to a pair wins), and what each subtable found for the glyphs of the set.
 struct LookupWork {
@@ -68,7 +70,27 @@ struct LookupWork {
   std::uint16_t classes[kLayoutGlyphMax];
   std::uint16_t classStart[kLayoutGlyphMax + 1];
   std::uint8_t members[kLayoutGlyphMax];
+  // At a location: the deltas of the subtable's device tables met so far, by their place in it
+  // (records share them), so that each is worked out once.
+  std::uint32_t deviceAt[kDeviceCacheSize];
+  std::int32_t deviceValue[kDeviceCacheSize];
 };
+
+// The delta of the device table at offset from base (the subtable's place of the table that
+// holds the record); 0 for none. An entry of place 0 is empty: no device table lies there.
+std::int32_t subtableDeviceDelta(LookupWork& work, const LayoutVariations& variations,
+                                 TableView subtable, std::uint32_t base, std::uint16_t offset) {
+  if (offset == 0) return 0;
+  const std::uint32_t at = base + offset;
+  const std::uint32_t slot = (at >> 1) % kDeviceCacheSize;
+  if (work.deviceAt[slot] == at) return work.deviceValue[slot];
+  TableView holder;
+  subtable.part(base, holder);
+  const std::int32_t delta = deviceDelta(variations, holder, offset);
+  work.deviceAt[slot] = at;
+  work.deviceValue[slot] = delta;
+  return delta;
+}
 
 // The slot of each glyph number plus 1: filled for the set at the start of the work and emptied
 // again at its end.
@@ -169,15 +191,14 @@ void applyFormat1(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
     // them all finds what a search for each second glyph finds.
     const RecordArray records = recordArray(view, work.pairSet[left] + 2u, count, recordSize);
     // The device tables of a PairSet's records lie at offsets from the PairSet.
-    TableView set;
-    if (advance.device) view.part(work.pairSet[left], set);
     for (std::uint32_t record = 0; record < count; ++record) {
       const int right = slotByGlyph[records.u16(record, 0)] - 1;
       if (right < 0 || work.skipped[right]) continue;
       if (!decide(work, left, right)) continue;
       std::int32_t value = advance.value ? records.s16(record, advance.valueField) : 0;
       if (advance.device) {
-        value += deviceDelta(variations, set, records.u16(record, advance.deviceField));
+        value += subtableDeviceDelta(work, variations, view, work.pairSet[left],
+                                     records.u16(record, advance.deviceField));
       }
       addToPair(kerning, left, right, value);
     }
@@ -274,7 +295,8 @@ void applyFormat2(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
     for (int k = 0; k < classCount; ++k) {
       std::int32_t value = advance.value ? row.s16(work.classes[k], advance.valueField) : 0;
       if (advance.device) {
-        value += deviceDelta(variations, view, row.u16(work.classes[k], advance.deviceField));
+        value += subtableDeviceDelta(work, variations, view, 0,
+                                     row.u16(work.classes[k], advance.deviceField));
       }
       if (value == 0) continue;
       for (int member = work.classStart[k]; member < work.classStart[k + 1]; ++member) {
@@ -303,6 +325,7 @@ void applyPairLookup(FontJob& job, const Lookup& lookup, const GlyphClasses& cla
     }
     --subtablesLeft;
     PairSubtable pairs{TableView(), lookup.index, i, 0, 0};
+    if (variations.active) std::memset(work.deviceAt, 0, sizeof work.deviceAt);
     std::uint16_t format = 0;
     if (!lookupSubtable(job, lookup, i, damage, pairs.view)) continue;
     pairs.view.u16(0, format);
