@@ -2,10 +2,14 @@
 // and how much input one conversion reads; and of the compilation of each font's PL file into
 // its TFM file, as -t does it.
 //
-// Usage: orvale_bench [benchmark flags] [--encoding=FILE.enc] [FONT ...]
-//   (default: every Vera font; with --encoding, the encoding road as -e FILE.enc takes it)
+// Usage: orvale_bench [benchmark flags] [--encoding=FILE.enc [--features=TAGS]] [--buffered]
+//   [FONT ...] (default: every Vera font; with --encoding, the encoding road as -e FILE.enc takes
+//   it; with --features as well, each font also as -f TAGS takes it, the two runs side by side;
+//   the font is mapped into memory as the program maps it, or with --buffered read through the
+//   buffer, the program's road for a file that cannot be mapped)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +39,55 @@ orvale::Settings settings;
 unsigned char inputBytes[orvale::kFontBufferSize];
 char outputStreamBuffer[BUFSIZ];
 orvale::FontInput fontInput;
+bool buffered = false;
+
+// The font of one conversion, mapped as the program maps it (or read through the buffer).
+struct FontSource {
+  int fd;
+  std::size_t size;
+  void* mapped;
+};
+void openSource(FontSource& source) {
+  source.mapped = nullptr;
+  if (!buffered) {
+    source.mapped = mmap(nullptr, source.size, PROT_READ, MAP_PRIVATE, source.fd, 0);
+    if (source.mapped == MAP_FAILED) source.mapped = nullptr;
+  }
+  if (source.mapped != nullptr) {
+    orvale::openMemoryInput(fontInput, static_cast<const unsigned char*>(source.mapped),
+                            source.size);
+  } else {
+    orvale::openFileInput(fontInput, source.fd, inputBytes, sizeof inputBytes);
+  }
+}
+void closeSource(FontSource& source) {
+  if (source.mapped != nullptr) munmap(source.mapped, source.size);
+  source.mapped = nullptr;
+}
+
+// The resident size of the mapping that starts at address (the pages of the font brought into
+// the process, with those the kernel maps around each fault), from /proc/self/smaps; -1 if not
+// found.
+double residentBytes(const void* address) {
+  std::FILE* file = std::fopen("/proc/self/smaps", "r");
+  if (file == nullptr) return -1;
+  char line[512];
+  bool inside = false;
+  double resident = -1;
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    unsigned long start = 0;
+    unsigned long end = 0;
+    if (std::sscanf(line, "%lx-%lx ", &start, &end) == 2) {
+      inside = start == wanted;
+    } else if (inside && std::sscanf(line, "Rss: %lf kB", &resident) == 1) {
+      resident *= 1024;
+      break;
+    }
+  }
+  std::fclose(file);
+  return resident;
+}
 
 // The kernel's count of this thread's input and output: bytes and calls of read(2) and write(2)
 // (rchar, syscr, wchar, syscw in /proc/thread-self/io). Every refill of the font input is a
@@ -71,7 +124,11 @@ IoCount ioCount() {
   return count;
 }
 
-void convertBenchmark(benchmark::State& state, const std::string& path, std::int16_t kernMode) {
+// The features of -f TAGS.
+orvale::FeatureList features;
+
+void convertBenchmark(benchmark::State& state, const std::string& path, std::int16_t kernMode,
+                      bool withFeatures) {
   const int input = open(path.c_str(), O_RDONLY);
   std::FILE* output = std::fopen("/dev/null", "wb");
   if (input < 0 || output == nullptr) {
@@ -79,28 +136,36 @@ void convertBenchmark(benchmark::State& state, const std::string& path, std::int
     return;
   }
   std::setvbuf(output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
-  orvale::openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+  struct stat status;
+  const double fontSize = fstat(input, &status) == 0 ? static_cast<double>(status.st_size) : 0.0;
+  FontSource source{input, static_cast<std::size_t>(fontSize), nullptr};
   const std::string name = std::filesystem::path(path).filename().string();
   orvale::Settings run = settings;
   run.kernMode = kernMode;
-  const orvale::ConversionRequest request{path.c_str(), name.c_str(), &fontInput, output, nullptr};
+  const orvale::ConversionRequest request{
+      path.c_str(), name.c_str(), &fontInput, output, nullptr, withFeatures ? &features : nullptr};
 
   const IoCount before = ioCount();
   for (auto _ : state) {
-    orvale::openFileInput(fontInput, input, inputBytes, sizeof inputBytes);  // as for a new file
-    if (orvale::convertFont(run, workspace, request).status != 0) {
+    openSource(source);  // as for a new file
+    const bool converted = orvale::convertFont(run, workspace, request).status == 0;
+    closeSource(source);
+    if (!converted) {
       state.SkipWithError("the conversion failed");
       break;
     }
     std::fflush(output);
   }
   const IoCount after = ioCount();
+  // One more conversion, untimed, for the pages of the mapping it brought in.
+  openSource(source);
+  orvale::convertFont(run, workspace, request);
+  std::fflush(output);
+  if (source.mapped != nullptr) state.counters["mapped_bytes"] = residentBytes(source.mapped);
+  closeSource(source);
   close(input);
   std::fclose(output);
 
-  struct stat status;
-  const double fontSize =
-      stat(path.c_str(), &status) == 0 ? static_cast<double>(status.st_size) : 0.0;
   state.SetItemsProcessed(state.iterations());
   state.counters["font_bytes"] = fontSize;
   if (before.known && after.known && state.iterations() > 0) {
@@ -130,12 +195,16 @@ void tfmBenchmark(benchmark::State& state, const std::string& path, std::int16_t
     state.SkipWithError("cannot open the font or a scratch file");
     return;
   }
-  orvale::openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+  struct stat status;
+  FontSource source{
+      input, fstat(input, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0, nullptr};
+  openSource(source);
   const std::string name = std::filesystem::path(path).filename().string();
   orvale::Settings run = settings;
   run.kernMode = kernMode;
   const orvale::ConversionRequest request{path.c_str(), name.c_str(), &fontInput, output, nullptr};
   const bool converted = orvale::convertFont(run, workspace, request).status == 0;
+  closeSource(source);
   close(input);
   std::fclose(output);
   NoNotes notes;
@@ -145,7 +214,6 @@ void tfmBenchmark(benchmark::State& state, const std::string& path, std::int16_t
       break;
     }
   }
-  struct stat status;
   state.SetItemsProcessed(state.iterations());
   state.counters["pl_bytes"] = stat(plPath, &status) == 0 ? static_cast<double>(status.st_size) : 0;
   state.counters["tfm_bytes"] = static_cast<double>(tfmRecord.size);
@@ -168,10 +236,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<std::string> fonts;
   std::string encodingPath;
+  std::string featureTags;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("--encoding=", 0) == 0) {
       encodingPath = argument.substr(11);
+    } else if (argument.rfind("--features=", 0) == 0) {
+      featureTags = argument.substr(11);
+    } else if (argument == "--buffered") {
+      buffered = true;
     } else {
       fonts.push_back(argument);
     }
@@ -200,12 +273,23 @@ int main(int argc, char** argv) {
   if (console == nullptr) return 1;
   std::setvbuf(console, nullptr, _IONBF, 0);
   settings.console = console;
+  for (std::size_t at = 0; at + 4 <= featureTags.size(); at += 5) {
+    std::uint32_t tag = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      tag = tag << 8 | static_cast<unsigned char>(featureTags[i]);
+    }
+    if (features.count < orvale::kFeatureMax) features.tag[features.count++] = tag;
+  }
 
   for (const std::string& font : fonts) {
     const std::string name = std::filesystem::path(font).filename().string();
     if (settings.encoding != nullptr) {  // -kc and -kr do not matter in the encoding road
       benchmark::RegisterBenchmark(("convert/" + name + "/e").c_str(), convertBenchmark, font,
-                                   orvale::kSortedKerning);
+                                   orvale::kSortedKerning, false);
+      if (features.count > 0) {
+        benchmark::RegisterBenchmark(("convert/" + name + "/e-f" + featureTags).c_str(),
+                                     convertBenchmark, font, orvale::kSortedKerning, true);
+      }
       benchmark::RegisterBenchmark(("tfm/" + name + "/e").c_str(), tfmBenchmark, font,
                                    orvale::kSortedKerning);
       continue;
@@ -213,7 +297,7 @@ int main(int argc, char** argv) {
     for (const auto& [mode, suffix] :
          {std::pair{orvale::kSortedKerning, "kc"}, std::pair{orvale::kStreamedKerning, "kr"}}) {
       benchmark::RegisterBenchmark(("convert/" + name + "/" + suffix).c_str(), convertBenchmark,
-                                   font, mode);
+                                   font, mode, false);
       benchmark::RegisterBenchmark(("tfm/" + name + "/" + suffix).c_str(), tfmBenchmark, font,
                                    mode);
     }

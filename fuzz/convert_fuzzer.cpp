@@ -125,12 +125,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                     : orvale::kSortedKerning;
   if ((options.flags & fuzzing::kInfo) != 0) settings.infoLevel = 10;
   settings.mapLines = (options.flags & fuzzing::kMapLines) != 0 ? 1 : 0;
+  static orvale::FeatureList features;
+  features.count = 0;
+  if ((options.flags & fuzzing::kFeatures) != 0) {
+    for (const auto& tag : fuzzing::kFeatureTags)
+      features.tag[features.count++] = orvale::makeTag(tag);
+  }
   settings.heightAdjust = options.heightAdjust;
   settings.depthAdjust = options.depthAdjust;
   settings.designSize = options.designSizeMilli / 1000.0;
 
-  orvale::ConversionRequest request{"fuzz.ttf", "fuzz.ttf", &input, plSink,
-                                    settings.mapLines != 0 ? &companion : nullptr};
+  orvale::ConversionRequest request{
+      "fuzz.ttf", "fuzz.ttf", &input, plSink, settings.mapLines != 0 ? &companion : nullptr,
+      &features};
   request.face = face;
   request.instance = instance;
   plText.clear();

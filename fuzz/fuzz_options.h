@@ -8,14 +8,15 @@
 namespace fuzzing {
 
 //   0  flags: bit 0 -7, bit 1 -i, bit 2 -kr (else -kc), bit 3 -q, bit 4 -e, bit 5 -m (with -e),
-//      bit 6 an instance and a font of a collection (with -e); bit 7 ignored
+//      bit 6 -fsmcp,c2sc,onum,salt (with -e), bit 7 an instance and a font of a collection
+//      (with -e)
 //   1  int16   -a value (big-endian)
 //   3  int16   -d value
 //   5  uint16  -s value, taken as 1000 + value % 31768 (the range 1000 to 32767)
 // With -e the header goes on with the encoding file:
 //   7  uint16  its length n
 //   9  n bytes of its text
-// and then, with bit 6, what the conversion is of (kInstanceSize bytes):
+// and then, with bit 7, what the conversion is of (kInstanceSize bytes):
 //      uint8   the font of a collection
 //      uint8   the named instance, or 255 for the location of -x
 //      4 bytes an axis tag and int16 its value, the one axis value of -x
@@ -30,8 +31,12 @@ constexpr std::uint8_t kStreamedKern = 0x04;
 constexpr std::uint8_t kQuiet = 0x08;
 constexpr std::uint8_t kEncoding = 0x10;
 constexpr std::uint8_t kMapLines = 0x20;
-constexpr std::uint8_t kInstance = 0x40;
+constexpr std::uint8_t kFeatures = 0x40;
+constexpr std::uint8_t kInstance = 0x80;
 constexpr std::uint8_t kSettingsLocationByte = 0xFF;
+
+// The features of kFeatures: single substitutions, and alternates (salt).
+constexpr char kFeatureTags[][5] = {"smcp", "c2sc", "onum", "salt"};
 
 struct Options {
   std::uint8_t flags = 0;

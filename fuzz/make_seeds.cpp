@@ -9,6 +9,7 @@
 #include "font_builder.h"
 #include "fuzz_options.h"
 #include "layout_builder.h"
+#include "substitution_builder.h"
 #include "variation_builder.h"
 #include "variation_fonts.h"
 
@@ -121,7 +122,9 @@ Bytes withHeader(const Seed& seed) {
 }
 
 std::vector<Seed> seeds() {
+  using fuzzing::kFeatures;
   using fuzzing::kInfo;
+  using fuzzing::kMapLines;
   using fuzzing::kQuiet;
   using fuzzing::kSevenBit;
   using fuzzing::kStreamedKern;
@@ -224,6 +227,31 @@ std::vector<Seed> seeds() {
   layout.push_back({"GSUB", gsub});
   list.push_back(
       {"encoding-layout", options(kEncoding | kInfo), fixture::buildFont(layout), encoding});
+
+  // The features of kFeatures: single substitutions of both formats (one behind an extension
+  // lookup, one skipping marks, one with a mark filtering set), alternates with an empty set, and
+  // a ligature of A and V whose glyph (10, no code's) the encoding's A_V takes.
+  const Bytes features = lf::layoutTable(
+      lf::oneScript({lf::Feature{"smcp", {0}}, lf::Feature{"c2sc", {1}}, lf::Feature{"onum", {2}},
+                     lf::Feature{"salt", {3}}, lf::Feature{"liga", {4}}},
+                    {lf::Lookup{1, 0x0008, {lf::singleSubst1({4, 5, 7}, 1)}},
+                     lf::Lookup{1, 0, {lf::singleSubst2({{2, 8}, {3, 4}})}, 0, true},
+                     lf::Lookup{3, 0, {lf::alternateSubst({{2, {}}, {6, {7, 8}}})}},
+                     lf::Lookup{1, 0x0010, {lf::singleSubst2({{3, 5}, {7, 2}}, 1)}, 0},
+                     lf::Lookup{4, 0, {lf::ligatureSubst({{{2, 3}, 10}, {{8, 4}, 9}})}}}),
+      lf::kGsubExtension);
+  FontSpec substituted = unicodeLetters(4);
+  substituted.glyphs.push_back({900, 0, 700, true});
+  substituted.glyphs.push_back({950, -10, 720, true});
+  substituted.glyphNames = {".notdef", "space", "A",      "V",     "g",       "x",
+                            "M",       "#11",   "eacute", "g.alt", "A_V.liga"};
+  std::vector<fixture::Table> featureFont = substituted.tables();
+  featureFont.push_back({"GDEF", gdef});
+  featureFont.push_back({"GSUB", features});
+  std::string ligatureEncoding = encoding;
+  ligatureEncoding.replace(ligatureEncoding.find("/.notdef"), 8, "/A_V");
+  list.push_back({"encoding-features", options(kEncoding | kInfo | kMapLines | kFeatures),
+                  fixture::buildFont(featureFont), ligatureEncoding});
 
   // PostScript outlines: a CFF table with subroutines of both kinds, hints and masks, curves of
   // every kind and an accented glyph; and a CID-keyed one with two Font DICTs.

@@ -9,7 +9,8 @@ ORVALE_DEBIAN_PACKAGES=(
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
   ttf-bitstream-vera fonts-dejavu-core fonts-crosextra-carlito fonts-lmodern fonts-texgyre
   fonts-roboto fonts-inter-variable fonts-freefont-ttf fonts-freefont-otf fonts-open-sans fonts-hack
-  fonts-linuxlibertine
+  fonts-ebgaramond fonts-ebgaramond-extra fonts-linuxlibertine fonts-noto-core fonts-sil-charis
+  fonts-lato
 )
 # What the program alone needs to build.
 ORVALE_BUILD_PACKAGES=(cmake make g++)

@@ -63,12 +63,12 @@ struct Encoding {
   int statementCount;
   LigKernStatement statements[kLigKernStatementMax];
   char texts[kLigKernTextSize];
-  // The kerns that the kern removals take away: bit (right % 8) of removedKern[left][right / 8].
-  std::uint8_t removedKern[kCodeCount][kCodeCount / 8];
+  // The kerns that the kern removals take away: bit (right % 64) of removedKern[left][right / 64].
+  std::uint64_t removedKern[kCodeCount][kCodeCount / 64];
 };
 
 inline bool isKernRemoved(const Encoding& encoding, int left, int right) {
-  return ((encoding.removedKern[left][right / 8] >> (right % 8)) & 1) != 0;
+  return ((encoding.removedKern[left][right / 64] >> (right % 64)) & 1) != 0;
 }
 
 }  // namespace orvale

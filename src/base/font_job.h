@@ -19,6 +19,14 @@ constexpr Tag makeTag(const char (&text)[5]) {
          (Tag{static_cast<unsigned char>(text[2])} << 8) | Tag{static_cast<unsigned char>(text[3])};
 }
 
+// The OpenType features of -f: the tags whose substitutions every code's glyph goes through in
+// the encoding road, each once, in the order given.
+constexpr int kFeatureMax = 16;
+struct FeatureList {
+  Tag tag[kFeatureMax];
+  int count;
+};
+
 // A TrueType 16.16 number: value = integerPart + fraction / 65536.
 struct Fixed {
   std::int16_t integerPart;
@@ -48,6 +56,9 @@ struct CodesByGlyph {
 constexpr std::uint8_t kNoGlyph = 0;
 constexpr std::uint8_t kFoundByName = 1;
 constexpr std::uint8_t kFoundByUnicode = 2;
+// The layout tables chose it after that: a substitution of a feature of -f, or the glyph of a
+// GSUB ligature that the code's name stands for.
+constexpr std::uint8_t kFoundByLayout = 3;
 
 // The record of one conversion: the settings it runs under, the font it reads, the PL stream it
 // writes, and the font values that the readers store and the PL writers read. The conversion sets
@@ -92,6 +103,11 @@ struct FontJob {
   // not at all), and the character it was found through.
   std::uint8_t codeFoundBy[kCodeCount];
   std::uint32_t codeUnicode[kCodeCount];
+  // The features of the conversion's request (nullptr: none); bit i of featuresFound: the font
+  // has features->tag[i] (GSUB lookups for the script), whose substitutions the codes' glyphs
+  // went through.
+  const FeatureList* features;
+  std::uint32_t featuresFound;
   // The values written beyond what a TFM file holds, each as the nearest value it holds.
   int valuesBeyondTfm;
   // The typographic family's name (name ID 16, else 1) as in FontStyle, and whether post's

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/feature_option.h"
 #include "cli/orvale.h"
 
 namespace orvale {
@@ -19,6 +20,7 @@ const char* const usageLines[] = {
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
     "  -e<file> Map the codes through the TeX encoding file <file>.",
+    "  -f<tags> Apply the OpenType features <tags> (for example -fsmcp,onum).",
     "  -m       Write a map line for pdfTeX and dvipdfmx to standard output.",
     "  -t       Write the TFM file as well as the PL file.",
     "  -l       Write LaTeX font files (.fd, .sty, .map) for the run's families.",
@@ -151,6 +153,10 @@ int checkOptions(int fontCount, int fontMax, Settings& settings, const RunOption
     std::fputs("-m: Flag `-m' needs an encoding file (-e).\n", settings.console);
     return 1;
   }
+  if (options.features.count > 0 && options.encodingName == nullptr) {
+    std::fputs("-f: Flag `-f' needs an encoding file (-e).\n", settings.console);
+    return 1;
+  }
   if (settings.axisSettingCount > 0 && options.encodingName == nullptr) {
     std::fputs("-x: Flag `-x' needs an encoding file (-e).\n", settings.console);
     return 1;
@@ -227,6 +233,7 @@ int takeOption(int argc, const char* const* argv, int& next, Settings& settings,
         return 1;
       }
       return -1;
+    case 'f': return takeFeatureOption(argc, argv, next, options.features, console);
     case 'x': return axisOption(argument, settings, console) != 0 ? 1 : -1;
     case 'h':
       printBanner(console);

@@ -3,6 +3,7 @@
 // files of -l).
 #pragma once
 
+#include "base/font_job.h"
 #include "base/settings.h"
 
 namespace orvale {
@@ -11,6 +12,7 @@ struct RunOptions {
   const char* encodingName = nullptr;     // -e: the encoding file as named
   const char* outputDirectory = nullptr;  // -o: where the files go; nullptr for here
   bool latexFiles = false;                // -l: the LaTeX files of the run's families
+  FeatureList features{};                 // -f: the OpenType features, for every font's request
 };
 
 // Acts on the option argv[next], which may take the argument after it as its value (next then

@@ -11,10 +11,12 @@
 #include "base/console.h"
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "cli/feature_option.h"
 #include "cli/find_file.h"
 #include "cli/font_copy.h"
 #include "cli/latex_run.h"
 #include "cli/map_line.h"
+#include "cli/mapped_font.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/output_places.h"
@@ -39,11 +41,12 @@ const char* baseName = nullptr;  // the font's file name within inputPath
 char fontStem[kPathBufferSize];  // baseName without its extension
 // The name of a conversion's font: the font's stem, "-<n>" for a font of a collection and
 // "-<label>" for an instance of a variable font; of its outputs: that, with -l
-// "-<encoding stem>" after it.
+// "-<encoding stem>" and the feature tags of -f after it.
 char unitStem[kPathBufferSize - 4];  // room for the extension
 char stem[kPathBufferSize];
 char outputPath[kPathBufferSize];  // the PL file
 ConversionResult conversion;
+MappedFont mappedFont{nullptr, 0};  // the font file in memory, when it could be mapped
 // Constant-initialized to zeros: it lies in .bss, and no page of it is touched before a
 // conversion reaches it.
 constinit Workspace workspace{};
@@ -222,7 +225,10 @@ int nameConversion(const FontPlan& plan, const ConversionRequest& request, bool 
     written = options.latexFiles ? std::snprintf(stem, sizeof stem, "%s-%s", unitStem, encodingStem)
                                  : std::snprintf(stem, sizeof stem, "%s", unitStem);
   }
-  if (written < 0 || written + 5 > static_cast<int>(sizeof stem)) return reportTooLong(inputPath);
+  if (written < 0 || written + 5 > static_cast<int>(sizeof stem) ||
+      !appendFeatureTags(options.features, stem)) {
+    return reportTooLong(inputPath);
+  }
   staticFontPath[0] = '\0';
   if (staticFont) std::snprintf(staticFontPath, sizeof staticFontPath, "%s.ttf", unitStem);
   return 0;
@@ -259,6 +265,16 @@ int refuseInputsAsOutputs(const struct stat& inputStatus) {
   return 0;
 }
 
+// Opens the font for the conversion's reading: mapped (see convertFile), it costs no copy and
+// only the pages read; else it is read through the buffer.
+void openInput(int input) {
+  if (mappedFont.bytes != nullptr) {
+    openMemoryInput(fontInput, mappedFont.bytes, mappedFont.size);
+  } else {
+    openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+  }
+}
+
 // Converts the font of the request into the PL file's temporary file (what names the font of a
 // collection and the instance for the progress line); returns 0, or 1 after the messages (the
 // temporary file is discarded then).
@@ -269,12 +285,13 @@ int convertInto(int input, ConversionRequest request, const char* what) {
     discardOutput(plFile);
     return reportSystemError(inputPath, error);
   }
-  openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+  openInput(input);
   progressMessage(settings, "Processing `%s'%s.\n", inputPath, what);
 
   errno = 0;
   request.pl = output;
   request.companion = driverNamesWanted ? &companionNames : nullptr;
+  request.features = &options.features;
   conversion = convertFont(settings, workspace, request);
   if (conversion.status != 0) {
     discardOutput(plFile);
@@ -297,6 +314,7 @@ int placeInFamily(const struct stat& inputStatus) {
   latexFamilyOf(conversion.style, fontStem, family);
   LatexFont& font = nextLatexFont();
   std::memcpy(font.family, family, sizeof family);
+  noteLatexFeatures(options.features, conversion.featuresApplied, font);
   if (!places.texTree) return 0;
   if (placeOutputs(family) != 0) return 1;
   retargetOutput(plFile, outputPath);
@@ -384,8 +402,8 @@ int convertOpenFont(int input, const struct stat& inputStatus, const FontPlan& p
   }
   const int face = plan.collection && !staticFont ? request.face : -1;
   if ((copied && copyFontFile(input, fontCopyFile, fontCopyPath, settings.console) != 0) ||
-      (staticFont && writeStaticFontFile(settings, workspace, request, input, staticFontFile,
-                                         staticFontPath) != 0) ||
+      (staticFont &&
+       writeStaticFontFile(settings, workspace, request, staticFontFile, staticFontPath) != 0) ||
       (settings.mapLines && writeMapLine(face) != 0)) {
     discardFiles();
     return 1;
@@ -409,22 +427,24 @@ int convertFile(const char* argument) {
   const int input =
       openFont(inputPath, inputBytes, sizeof inputBytes, inputStatus, settings.console);
   if (input < 0) return 1;
+  mapRegularFont(input, mappedFont);  // once for all its conversions
   ConversionRequest request{inputPath, baseName, &fontInput, nullptr, nullptr};
   FontPlan plan;
   int status = 0;
   for (int face = 0; status == 0; ++face) {
     request.face = face;
     request.instance = kFontAsItIs;
-    openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+    openInput(input);
     planFont(settings, workspace, request, plan);
     if (face >= plan.faceCount) break;
     for (int i = 0; i < plan.instanceCount && status == 0; ++i) {
       request.instance = !plan.variable ? kFontAsItIs : plan.namedInstances ? i : kSettingsLocation;
-      openFileInput(fontInput, input, inputBytes, sizeof inputBytes);
+      openInput(input);
       planFont(settings, workspace, request, plan);
       status = convertOpenFont(input, inputStatus, plan, request);
     }
   }
+  unmapFont(mappedFont);
   close(input);
   return status;
 }

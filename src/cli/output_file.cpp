@@ -15,9 +15,9 @@ namespace orvale {
 namespace {
 
 // The signals whose default action ends the process and that may come while a file is pending:
-// from the user (INT, TERM, HUP), or from our own writes (PIPE for standard output, XFSZ for
-// the file size limit).
-constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+// from the user (INT, TERM, HUP), from our own writes (PIPE for standard output, XFSZ for the
+// file size limit), or from a read of the mapped font after another program cut it short (BUS).
+constexpr int kRemovingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGBUS};
 
 // The files whose pending temporary files a signal removes.
 OutputFile* const* watchedFiles = nullptr;

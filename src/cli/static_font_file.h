@@ -7,10 +7,10 @@
 
 namespace orvale {
 
-// Writes the static font of the request's instance (the font open as fontFd, which is read
-// mapped into memory where it can be) into the temporary file of file, to become path. Returns
-// 0, or 1 after the messages (file is discarded then).
+// Writes the static font of the request's instance (read from request.font, from its start) into
+// the temporary file of file, to become path. Returns 0, or 1 after the messages (file is
+// discarded then).
 int writeStaticFontFile(const Settings& settings, Workspace& work, const ConversionRequest& request,
-                        int fontFd, OutputFile& file, const char* path);
+                        OutputFile& file, const char* path);
 
 }  // namespace orvale

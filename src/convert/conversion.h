@@ -45,6 +45,8 @@ struct ConversionRequest {
   std::FILE* pl;          // where the PL text goes
   // In the encoding road, where the companion's names go; nullptr when none are wanted.
   CompanionNames* companion;
+  // In the encoding road, the OpenType features of -f; nullptr (or none in the list): none.
+  const FeatureList* features = nullptr;
   // In the encoding road: the font of a collection (from 0; a font file has the one font 0), and
   // the instance of a variable font: a named instance of fvar (from 0), or one of the above.
   std::int32_t face = 0;
@@ -58,6 +60,9 @@ struct ConversionResult {
   // (bit code % 8 of byte code / 8), for the LaTeX files of the command line.
   FontStyle style;
   std::uint8_t codesWithGlyphs[kCodeCount / 8];
+  // Bit i: the feature request.features->tag[i] of -f was in the font, and the codes' glyphs
+  // went through its substitutions; the others were ignored with a warning.
+  std::uint32_t featuresApplied;
 };
 
 // Converts the font of the request: reads its tables in the order of its road (the byte road,

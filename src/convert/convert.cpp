@@ -8,6 +8,7 @@
 #include "convert/encoded_codes.h"
 #include "convert/encoded_font.h"
 #include "convert/instance.h"
+#include "convert/layout_glyphs.h"
 #include "convert/reading.h"
 #include "outline/glyf.h"
 #include "pl/comments.h"
@@ -78,8 +79,9 @@ std::int16_t readKern(std::uint32_t, Workspace& work) {
   return writeLigTable(job, pairs, work.scratch, work.streamed);
 }
 
-// The encoding road's layout tables: GPOS pair kerning and GSUB ligatures among the glyphs
-// that have codes, for the LIGTABLE that ends the conversion.
+// The encoding road's layout tables: GSUB chooses the codes' glyphs and their ligatures before
+// the metrics are read; GPOS gives the pair kerning among the glyphs that have codes, for the
+// LIGTABLE that ends the conversion.
 std::int16_t readGpos(std::uint32_t, Workspace& work) {
   LayoutRecords& layout = work.layout;
   readGposKerning(work.job, tableView(work.directory, work.job.input, makeTag("GPOS")),
@@ -87,13 +89,7 @@ std::int16_t readGpos(std::uint32_t, Workspace& work) {
                   layout.gpos);
   return 0;
 }
-std::int16_t readGsub(std::uint32_t, Workspace& work) {
-  LayoutRecords& layout = work.layout;
-  readGsubLigatures(work.job, tableView(work.directory, work.job.input, makeTag("GSUB")),
-                    layout.classes, layout.variations, layout.codedSet, layout.gsubRules,
-                    layout.gsub);
-  return 0;
-}
+std::int16_t readGsub(std::uint32_t, Workspace& work) { return readGsubGlyphs(work); }
 
 std::int16_t readCff(std::uint32_t, Workspace& work) { return readCffTable(work.job, work.cff); }
 
@@ -119,21 +115,17 @@ constexpr TableRow kTableRows[] = {
 };
 
 // The order in which the tables before the character entries are read; each reader finds what
-// it needs already stored by the readers ahead of it.
-constexpr Tag kReadingOrder[] = {
-    makeTag("name"), makeTag("head"), makeTag("hhea"), makeTag("OS/2"), makeTag("post"),
-    makeTag("cmap"), makeTag("hmtx"), makeTag("loca"), makeTag("glyf"),
+// it needs already stored by the readers ahead of it. First the tables that find the codes'
+// glyphs, then (after the layout tables have chosen glyphs in the encoding road) the metrics.
+constexpr Tag kGlyphReadingOrder[] = {
+    makeTag("name"), makeTag("head"), makeTag("hhea"),
+    makeTag("OS/2"), makeTag("post"), makeTag("cmap"),
 };
+constexpr Tag kMetricsReadingOrder[] = {makeTag("hmtx"), makeTag("loca"), makeTag("glyf")};
 // The same for an OpenType font with PostScript outlines (the encoding road only), in a CFF
 // table or, for a variable font, a CFF2 table.
-constexpr Tag kCffReadingOrder[] = {
-    makeTag("name"), makeTag("head"), makeTag("hhea"), makeTag("OS/2"),
-    makeTag("post"), makeTag("cmap"), makeTag("hmtx"), makeTag("CFF "),
-};
-constexpr Tag kCff2ReadingOrder[] = {
-    makeTag("name"), makeTag("head"), makeTag("hhea"), makeTag("OS/2"),
-    makeTag("post"), makeTag("cmap"), makeTag("hmtx"), makeTag("CFF2"),
-};
+constexpr Tag kCffMetricsReadingOrder[] = {makeTag("hmtx"), makeTag("CFF ")};
+constexpr Tag kCff2MetricsReadingOrder[] = {makeTag("hmtx"), makeTag("CFF2")};
 
 // maxp table: 0 uint32 version, 4 uint16 numGlyphs. Without it any glyph number may be used.
 std::uint32_t glyphCountOf(const TableView& maxp) {
@@ -172,6 +164,7 @@ std::int16_t convert(Workspace& work, const ConversionRequest& request) {
   forgetTables(work.directory);
   job.currentTag = 0;
   job.valuesBeyondTfm = 0;
+  job.featuresFound = 0;
   work.instance.active = false;
   job.familyName[0] = '\0';
   job.slanted = false;
@@ -216,16 +209,20 @@ std::int16_t convert(Workspace& work, const ConversionRequest& request) {
                        ? glyphCountOf(tableView(work.directory, job.input, makeTag("maxp")))
                        : 65536u;
 
+  for (const Tag tag : kGlyphReadingOrder) {
+    if (readTable(tag, work) < 0) return -1;
+  }
+  if (settings.encoding != nullptr && chooseLayoutGlyphs(work) < 0) return -1;
   if (cff2) {
-    for (const Tag tag : kCff2ReadingOrder) {
+    for (const Tag tag : kCff2MetricsReadingOrder) {
       if (readTable(tag, work) < 0) return -1;
     }
   } else if (postScriptOutlines) {
-    for (const Tag tag : kCffReadingOrder) {
+    for (const Tag tag : kCffMetricsReadingOrder) {
       if (readTable(tag, work) < 0) return -1;
     }
   } else {
-    for (const Tag tag : kReadingOrder) {
+    for (const Tag tag : kMetricsReadingOrder) {
       if (readTable(tag, work) < 0) return -1;
     }
   }
@@ -280,9 +277,11 @@ ConversionResult convertFont(const Settings& settings, Workspace& work,
   job.inputPath = request.inputPath;
   job.input = request.font;
   job.output = request.pl;
+  job.features = request.features;
   ConversionResult result{};
   result.status = convert(work, request);
   if (result.status != 0) return result;
+  result.featuresApplied = job.featuresFound;
   FontStyle& style = result.style;
   std::memcpy(style.family, job.familyName, sizeof style.family);
   style.weightClass = job.usWeightClass;

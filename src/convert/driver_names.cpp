@@ -166,6 +166,7 @@ void findDriverNames(Workspace& work, const Encoding& encoding, CompanionNames& 
       findFormat4Map(tableView(work.directory, job.input, makeTag("cmap")), format4);
   std::uint32_t hashed = 0;  // glyphs whose names are hashed
   int unnamed = 0;
+  int numbered = 0;
   for (int code = 0; code < kCodeCount; ++code) {
     char* const name = companion.glyphName[code];
     name[0] = '\0';
@@ -202,7 +203,22 @@ void findDriverNames(Workspace& work, const Encoding& encoding, CompanionNames& 
       std::snprintf(name, kNameSize, "%s", byName ? encodingName : own);
       continue;
     }
+    // A glyph the layout tables chose that has no name in the font: pdfTeX still finds it by
+    // its number.
+    if (job.codeFoundBy[code] == kFoundByLayout) {
+      std::snprintf(name, kNameSize, "index%u", static_cast<unsigned>(glyph));
+      ++numbered;
+      continue;
+    }
     ++unnamed;
+  }
+  if (numbered > 0) {
+    reportFault(job,
+                "%d glyph%s chosen by OpenType features or ligatures %s no name in the font: the "
+                "companion encoding calls %s index<N> (the glyph number), which pdfTeX finds; "
+                "dvipdfmx cannot place %s.\n",
+                numbered, numbered == 1 ? "" : "s", numbered == 1 ? "has" : "have",
+                numbered == 1 ? "it" : "them", numbered == 1 ? "this glyph" : "these glyphs");
   }
   if (unnamed > 0) {
     reportFault(job,

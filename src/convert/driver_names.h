@@ -16,6 +16,8 @@ namespace orvale {
 //   uniXXXX of the character the code was found through, when the format-4 map gives the glyph
 //     (not in a CFF font with glyph names, whose glyphs the drivers find by those names only);
 //   the encoding's or the font's own name as above, without Unicode;
+//   for a glyph the layout tables chose (a feature's substitute, a ligature's glyph), index<N>
+//     of its glyph number, which pdfTeX finds and dvipdfmx does not, with one warning;
 //   none (.notdef in the companion encoding), counted in one warning.
 // Also whether the map line embeds the whole font (PostScript outlines).
 void findDriverNames(Workspace& work, const Encoding& encoding, CompanionNames& companion);

@@ -14,6 +14,9 @@ namespace {
 
 // Step 2: the characters a name stands for, tried in order against the Unicode map.
 void findGlyphsByUnicode(FontJob& job, const Encoding& encoding, const UnicodeMap& map) {
+  // Read through the buffer, the subtable is brought in whole first where it fits, so that the
+  // searches by halves in it need no refills.
+  map.subtable.span(0, map.subtable.length());
   const int charCount = job.settings->charCount;
   for (int code = 0; code < charCount; ++code) {
     const char* name = encoding.glyphName[code];
@@ -49,26 +52,11 @@ std::int16_t findGlyphsOfCodes(Workspace& work, const Encoding& encoding, const 
   }
   findGlyphsByUnicode(job, encoding, map);
 
-  int missing = 0;
-  int found = 0;
   const int charCount = job.settings->charCount;
   for (int code = 0; code < charCount; ++code) {
-    if (isMapped(job, code)) {
-      ++found;
-    } else if (encoding.glyphName[code][0] != '\0') {
-      ++missing;
-      char text[kCharCodeTextSize];
-      charCodeText(code, text);
-      infoComment(job, 1, "Glyph %s of the encoding (%s) is not in the font",
-                  encoding.glyphName[code], text);
-    }
+    if (isMapped(job, code)) return 0;
   }
-  if (found == 0) return reportFault(job, "None of the glyphs of the encoding is in the font.\n");
-  if (missing > 0) {
-    progressMessage(*job.settings, "%d glyph%s of the encoding %s not in the font.\n", missing,
-                    missing == 1 ? "" : "s", missing == 1 ? "is" : "are");
-  }
-  return 0;
+  return reportFault(job, "None of the glyphs of the encoding is in the font.\n");
 }
 
 // The word space: the glyph of U+0020 through the Unicode map, else the glyph named space
@@ -104,6 +92,27 @@ std::int16_t readEncodedCmap(Workspace& work) {
   const TableView post = tableView(work.directory, job.input, makeTag("post"));
   findSpaceGlyph(work, post, map);
   return findGlyphsOfCodes(work, encoding, post, map);
+}
+
+void reportMissingGlyphs(FontJob& job) {
+  const Encoding& encoding = *job.settings->encoding;
+  const Tag tag = job.currentTag;
+  job.currentTag = makeTag("cmap");
+  int missing = 0;
+  const int charCount = job.settings->charCount;
+  for (int code = 0; code < charCount; ++code) {
+    if (isMapped(job, code) || encoding.glyphName[code][0] == '\0') continue;
+    ++missing;
+    char text[kCharCodeTextSize];
+    charCodeText(code, text);
+    infoComment(job, 1, "Glyph %s of the encoding (%s) is not in the font",
+                encoding.glyphName[code], text);
+  }
+  if (missing > 0) {
+    progressMessage(*job.settings, "%d glyph%s of the encoding %s not in the font.\n", missing,
+                    missing == 1 ? "" : "s", missing == 1 ? "is" : "are");
+  }
+  job.currentTag = tag;
 }
 
 }  // namespace orvale

@@ -12,19 +12,12 @@ std::int16_t finishEncodedFont(Workspace& work, CompanionNames* companion) {
   FontJob& job = work.job;
   LayoutRecords& layout = work.layout;
   const Encoding& encoding = *job.settings->encoding;
-  // GDEF's glyph classes serve both layout tables, which read what they hold for these glyphs.
+  // GDEF, read before GSUB chose the codes' glyphs, gives the classes of the glyphs they ended
+  // up with; GSUB's ligature rules among them are made by then.
   codedGlyphs(job, layout.codedSet);
-  job.currentTag = makeTag("GDEF");
-  const TableView gdef = tableView(work.directory, job.input, makeTag("GDEF"));
-  readGlyphClasses(job, gdef, layout.codedSet, layout.classes);
-  if (work.instance.active) {
-    readGdefVariations(job, gdef, work.instance.instance.location, layout.variations);
-  } else {
-    noLayoutVariations(layout.variations);
-  }
+  classifyGlyphs(layout.codedSet, layout.classes);
   layout.gposKerning.kernFeature = false;
-  layout.gsubRules.count = 0;
-  if (readTable(makeTag("GPOS"), work) < 0 || readTable(makeTag("GSUB"), work) < 0) return -1;
+  if (readTable(makeTag("GPOS"), work) < 0) return -1;
 
   // The kerns come from GPOS when its `kern' feature has lookups for the script, as a shaper
   // takes them; else from the kern table.

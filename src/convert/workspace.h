@@ -5,7 +5,7 @@
 // A workspace starts zeroed: `constinit Workspace work{};` in static storage (the command line
 // keeps one; it lies in .bss, and a conversion touches only the pages it reaches), or
 // value-initialized on the heap (std::make_unique<Workspace>(), as the tests of two threads
-// do). Large (about 4.5 MiB): never on a stack.
+// do). Large (about 6.2 MiB): never on a stack.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "layout/gsub.h"
 #include "layout/kern.h"
 #include "layout/layout.h"
+#include "layout/substitutions.h"
 #include "outline/cff_table.h"
 #include "pl/encoded_lig_table.h"
 #include "pl/lig_table.h"
@@ -30,10 +31,13 @@
 namespace orvale {
 
 // What the layout tables give for the glyphs that have codes, and where the kern table's pairs
-// are: the end of a conversion in the encoding road.
+// are: the glyphs that GSUB chooses for the codes before their metrics are read, and the end of
+// a conversion in the encoding road.
 struct LayoutRecords {
   LayoutGlyphs codedSet;
   GlyphClasses classes;
+  FeatureSubstitutions substitutions;
+  SetLigatures setLigatures;
   GposKerning gposKerning;
   GposWork gpos;
   LigatureRules gsubRules;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/encoding.h"
 
@@ -26,6 +27,32 @@ inline bool isDelimiterByte(char c) {
 
 // A byte that may stand in a name: printable ASCII other than the space and the delimiters.
 inline bool isNameByte(char c) { return c > ' ' && c < '\x7F' && !isDelimiterByte(c); }
+
+// The line ends of a text, found with memchr: the next LF is sought once and kept until the
+// reading passes it, so that a text of CR line ends is not searched to its end line by line.
+struct LineEnds {
+  const char* text;
+  std::size_t length;
+  std::size_t nextLf;  // the next LF at or after the last position asked, or length
+};
+inline LineEnds lineEndsOf(const char* text, std::size_t length) {
+  const void* lf = std::memchr(text, '\n', length);
+  return LineEnds{
+      text, length,
+      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text) : length};
+}
+// The position of the first LF or CR at or after position, or the text's length.
+inline std::size_t lineEnd(LineEnds& ends, std::size_t position) {
+  if (position >= ends.length) return ends.length;
+  if (ends.nextLf < position) {
+    const void* lf = std::memchr(ends.text + position, '\n', ends.length - position);
+    ends.nextLf = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - ends.text)
+                                : ends.length;
+  }
+  const void* cr = std::memchr(ends.text + position, '\r', ends.nextLf - position);
+  return cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - ends.text)
+                       : ends.nextLf;
+}
 
 // Copies up to kQuotedMax bytes of a token into quoted (room for kQuotedMax + 4), each byte that
 // is not printable ASCII as "?", with "..." when it is longer.

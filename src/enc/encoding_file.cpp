@@ -65,6 +65,17 @@ std::int16_t lowestCodeOf(const Encoding& record, const char* name, std::size_t 
 
 namespace {
 
+// The first eight bytes of a NUL-terminated name as a big-endian number, zeros after its end:
+// two names whose numbers differ are in the order of their numbers.
+std::uint64_t namePrefix(const char* name) {
+  std::uint64_t prefix = 0;
+  for (int i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | static_cast<unsigned char>(*name);
+    if (*name != '\0') ++name;
+  }
+  return prefix;
+}
+
 // A place in the text: its byte position and the line it stands on (from 1).
 struct Scanner {
   std::FILE* console;  // where the messages go
@@ -73,6 +84,7 @@ struct Scanner {
   std::size_t length;
   std::size_t position;
   int line;
+  LineEnds ends;
 };
 
 bool atEnd(const Scanner& scanner) { return scanner.position >= scanner.length; }
@@ -93,9 +105,7 @@ void skipBlanksAndComments(Scanner& scanner) {
   while (!atEnd(scanner)) {  // each turn takes a byte at least
     const char c = current(scanner);
     if (c == '%') {
-      while (!atEnd(scanner) && current(scanner) != '\n' && current(scanner) != '\r') {
-        ++scanner.position;
-      }
+      scanner.position = lineEnd(scanner.ends, scanner.position);
     } else if (isWhiteByte(c)) {
       step(scanner);
     } else {
@@ -220,22 +230,28 @@ std::int16_t readEncodingText(const char* fileName, const char* text, std::size_
   record.statementCount = 0;
   std::memset(record.removedKern, 0, sizeof record.removedKern);
 
-  Scanner scanner{console, fileName, text, length, 0, 1};
+  Scanner scanner{console, fileName, text, length, 0, 1, lineEndsOf(text, length)};
   if (readVector(scanner, record) != 0) return -1;
-  // The codes by name, then each code linked to the next one of the same name.
+  // The codes by name, then each code linked to the next one of the same name. The names are
+  // compared by their first eight bytes first, as one number.
+  std::uint64_t prefixes[kCodeCount];
   for (int code = 0; code < kCodeCount; ++code) {
     record.codesByName[code] = static_cast<std::uint8_t>(code);
+    prefixes[code] = namePrefix(record.glyphName[code]);
   }
+  const auto order = [&record, &prefixes](std::uint8_t a, std::uint8_t b) {
+    if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b] ? -1 : 1;
+    return std::strcmp(record.glyphName[a], record.glyphName[b]);
+  };
   std::sort(record.codesByName, record.codesByName + kCodeCount,
-            [&record](std::uint8_t a, std::uint8_t b) {
-              const int order = std::strcmp(record.glyphName[a], record.glyphName[b]);
-              return order != 0 ? order < 0 : a < b;
+            [&order](std::uint8_t a, std::uint8_t b) {
+              const int names = order(a, b);
+              return names != 0 ? names < 0 : a < b;
             });
   for (int i = 0; i < kCodeCount; ++i) {
     const std::uint8_t code = record.codesByName[i];
-    const bool sameNext =
-        i + 1 < kCodeCount && record.glyphName[code][0] != '\0' &&
-        std::strcmp(record.glyphName[record.codesByName[i + 1]], record.glyphName[code]) == 0;
+    const bool sameNext = i + 1 < kCodeCount && record.glyphName[code][0] != '\0' &&
+                          order(record.codesByName[i + 1], code) == 0;
     record.nextCodeOfName[code] =
         sameNext ? static_cast<std::int16_t>(record.codesByName[i + 1]) : std::int16_t{-1};
   }

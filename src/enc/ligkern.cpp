@@ -1,5 +1,6 @@
 // The LIGKERN statements of an encoding file's comments: "% LIGKERN" and statements that end
 // with ";", several to a line.
+#include <bit>
 #include <cstring>
 
 #include "enc/enc_text.h"
@@ -138,30 +139,25 @@ std::int16_t keepStatement(const CommentLine& at, Encoding& encoding, LigKernSta
   return 0;
 }
 
-// The codes a side of a kern removal stands for: every code for "*", else every code that
-// holds the glyph name.
-void markCodes(const Encoding& encoding, Part part, bool (&marked)[kCodeCount]) {
-  const bool any = is(part, "*");
-  for (int code = 0; code < kCodeCount; ++code) {
-    const char* name = encoding.glyphName[code];
-    marked[code] = any || (strnlen(name, kGlyphNameSize) == part.length &&
-                           std::memcmp(name, part.text, part.length) == 0);
+// The codes a side of a kern removal stands for, as bits: every code for kAnyCode, else the
+// codes that hold the glyph name, from its lowest code on.
+using CodeBits = std::uint64_t[kCodeCount / 64];
+void markCodes(const Encoding& encoding, std::int16_t side, CodeBits& marked) {
+  for (std::uint64_t& word : marked) word = side == kAnyCode ? ~std::uint64_t{0} : 0;
+  for (int code = side; code >= 0; code = encoding.nextCodeOfName[code]) {
+    marked[code / 64] |= std::uint64_t{1} << (code % 64);
   }
 }
 
-void removeKerns(Encoding& encoding, Part left, Part right) {
-  bool leftCodes[kCodeCount];
-  bool rightCodes[kCodeCount];
-  markCodes(encoding, left, leftCodes);
-  markCodes(encoding, right, rightCodes);
-  std::uint8_t rightBits[kCodeCount / 8] = {};
-  for (int code = 0; code < kCodeCount; ++code) {
-    if (rightCodes[code]) rightBits[code / 8] |= static_cast<std::uint8_t>(1u << (code % 8));
-  }
-  for (int code = 0; code < kCodeCount; ++code) {
-    if (!leftCodes[code]) continue;
-    for (int byte = 0; byte < kCodeCount / 8; ++byte) {
-      encoding.removedKern[code][byte] |= rightBits[byte];
+void removeKerns(Encoding& encoding, std::int16_t left, std::int16_t right) {
+  CodeBits leftBits;
+  CodeBits rightBits;
+  markCodes(encoding, left, leftBits);
+  markCodes(encoding, right, rightBits);
+  for (int word = 0; word < kCodeCount / 64; ++word) {
+    for (std::uint64_t bits = leftBits[word]; bits != 0; bits &= bits - 1) {
+      std::uint64_t* const row = encoding.removedKern[word * 64 + std::countr_zero(bits)];
+      for (int at = 0; at < kCodeCount / 64; ++at) row[at] |= rightBits[at];
     }
   }
 }
@@ -196,7 +192,7 @@ std::int16_t readKernRemoval(const CommentLine& at, Encoding& encoding,
   statement.result = kNotInEncoding;
   if (removalSide(at, encoding, parts[0], statement.left) != 0) return -1;
   if (removalSide(at, encoding, parts[2], statement.right) != 0) return -1;
-  removeKerns(encoding, parts[0], parts[2]);
+  removeKerns(encoding, statement.left, statement.right);
   return keepStatement(at, encoding, statement, parts, 3);
 }
 
@@ -302,26 +298,20 @@ std::int16_t readComment(const CommentLine& at, Encoding& encoding, const char* 
 
 std::int16_t readLigKernComments(const char* fileName, const char* text, std::size_t length,
                                  Encoding& encoding, std::FILE* console) {
+  LineEnds ends = lineEndsOf(text, length);
   int line = 1;
   std::size_t position = 0;
-  while (position < length) {  // each turn takes a byte at least
-    const char c = text[position];
-    if (c == '%') {
-      const std::size_t begin = position + 1;
-      while (position < length && text[position] != '\n' && text[position] != '\r') ++position;
-      if (readComment(CommentLine{console, fileName, line}, encoding, text + begin,
-                      text + position) != 0) {
-        return -1;
-      }
-      continue;
+  while (position < length) {  // each turn takes a line
+    const std::size_t end = lineEnd(ends, position);
+    const void* percent = std::memchr(text + position, '%', end - position);
+    if (percent != nullptr && readComment(CommentLine{console, fileName, line}, encoding,
+                                          static_cast<const char*>(percent) + 1, text + end) != 0) {
+      return -1;
     }
-    ++position;
-    if (c == '\n') {
-      ++line;
-    } else if (c == '\r') {
-      ++line;
-      if (position < length && text[position] == '\n') ++position;
-    }
+    if (end == length) break;
+    // A line end: LF, CR, or CR LF taken together.
+    position = end + (text[end] == '\r' && end + 1 < length && text[end + 1] == '\n' ? 2 : 1);
+    ++line;
   }
   return 0;
 }

@@ -17,9 +17,8 @@ struct ShapeRule {
   bool warned;  // LaTeX's own warning when it is taken (sub), as for small capitals
 };
 constexpr ShapeRule kShapeRules[] = {
-    {"sl", "it", false},
-    {"it", "sl", false},
-    {"sc", "n", true},
+    {"sl", "it", false},     {"it", "sl", false},     {"sc", "n", true},
+    {"scsl", "scit", false}, {"scit", "scsl", false},
 };
 
 constexpr int kRegularWeight = 4;

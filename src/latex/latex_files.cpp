@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "latex/nfss.h"
+
 namespace orvale {
 
 namespace {
@@ -101,6 +103,19 @@ void writeStyFile(std::FILE* out, const StyFile& sty) {
   for (const char* kind : {"rm", "sf", "tt"}) {
     std::fprintf(out, "\\DeclareOption{%s}{\\def\\orvale@kind{%s}}\n", kind, kind);
   }
+  // The figure families: the family itself by default when it has fonts, else the first one.
+  const bool figures = sty.figureFamilies != 0;
+  if (figures) {
+    int first = 0;
+    while (((sty.figureFamilies >> first) & 1) == 0) ++first;
+    std::fprintf(out, "\\def\\orvale@family{%s%s}\n", sty.family,
+                 sty.plainFamily ? "" : kFigureSuffixes[first]);
+    for (int i = 0; i < kFigureFamilyCount; ++i) {
+      if (((sty.figureFamilies >> i) & 1) == 0) continue;
+      std::fprintf(out, "\\DeclareOption{%s}{\\def\\orvale@family{%s%s}}\n", kFigureOptions[i],
+                   sty.family, kFigureSuffixes[i]);
+    }
+  }
   std::fputs("\\ProcessOptions\\relax\n", out);
 
   // fontenc makes the last encoding it loads the document's: T1 when there is T1.
@@ -126,7 +141,13 @@ void writeStyFile(std::FILE* out, const StyFile& sty) {
   // The TS1 .fd file declares which symbols the family has, which LaTeX must know before the
   // first one is asked for.
   if (sty.ts1Preloaded) std::fprintf(out, "\\LoadFontDefinitionFile{TS1}{%s}\n", sty.family);
-  std::fprintf(out, "\\expandafter\\def\\csname\\orvale@kind default\\endcsname{%s}\n", sty.family);
+  if (figures) {
+    std::fputs("\\expandafter\\edef\\csname\\orvale@kind default\\endcsname{\\orvale@family}\n",
+               out);
+  } else {
+    std::fprintf(out, "\\expandafter\\def\\csname\\orvale@kind default\\endcsname{%s}\n",
+                 sty.family);
+  }
 
   // pdfTeX reads the map file itself; in DVI mode a \pdfmapfile is an error, and dvipdfmx takes
   // the map file from a special on the first page.

@@ -33,10 +33,16 @@ struct StyFile {
   int encodingCount;
   bool monospaced;    // the typewriter font by default, else the roman one
   bool ts1Preloaded;  // the TS1 .fd file declares the sub-encoding: read it in the preamble
+  // The figure families of the family that have .fd files ("<family>-OsF" and the others of
+  // kFigureSuffixes, bit i for suffix i), which the options osf, lf, tosf and tlf choose; and
+  // whether the family itself has some, else the first figure family is the default.
+  unsigned figureFamilies = 0;
+  bool plainFamily = true;
 };
 
 // The package "<family>.sty": options rm, sf and tt choose which of the document's fonts the
-// family becomes; it loads fontenc with the encodings (TS1 and U aside, the first of T1, LY1,
+// family becomes, and osf, lf, tosf and tlf which of its figure families it is; it loads fontenc
+// with the encodings (TS1 and U aside, the first of T1, LY1,
 // ... last so that it is the default), and adds the map file "<family>.map" in PDF mode
 // (\pdfmapfile, with glyphtounicode for text that can be copied) and for dvipdfmx in DVI mode.
 void writeStyFile(std::FILE* out, const StyFile& sty);

@@ -81,6 +81,34 @@ Series seriesNamed(int weight, int width) {
   return series;
 }
 
+const char* const kFigureSuffixes[kFigureFamilyCount] = {"-OsF", "-LF", "-TOsF", "-TLF"};
+const char* const kFigureOptions[kFigureFamilyCount] = {"osf", "lf", "tosf", "tlf"};
+
+bool seriesFromName(const char* name, Series& series) {
+  for (int weight = 1; weight <= 9; ++weight) {
+    for (int width = 1; width <= 9; ++width) {
+      const Series candidate = seriesNamed(weight, width);
+      if (std::strcmp(candidate.name, name) != 0) continue;
+      series = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* smallCapsShape(const char* shape) {
+  if (std::strcmp(shape, "it") == 0) return "scit";
+  if (std::strcmp(shape, "sl") == 0) return "scsl";
+  return "sc";
+}
+
+const char* figureSuffix(const Figures& figures) {
+  const int tabular = figures.tabular ? 2 : 0;
+  if (figures.oldStyle) return kFigureSuffixes[0 + tabular];
+  if (figures.lining) return kFigureSuffixes[1 + tabular];
+  return "";
+}
+
 Series seriesOf(const FontStyle& style) {
   int weight = clamp((style.weightClass + 50) / 100, 1, 9);
   if ((style.fsSelection & kSelectionBold) != 0) weight = kBoldWeight;

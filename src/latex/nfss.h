@@ -31,6 +31,27 @@ Series seriesNamed(int weight, int width);
 // else "n".
 const char* shapeOf(const FontStyle& style);
 
+// The series a name of seriesNamed stands for ("bc", "m"); false when none does.
+bool seriesFromName(const char* name, Series& series);
+
+// The small-capital shape of a shape: "sc" of "n", "scit" of "it", "scsl" of "sl".
+const char* smallCapsShape(const char* shape);
+
+// The figures of a font converted with OpenType features, and the suffix they give its NFSS
+// family: "-OsF" for old-style figures (onum), "-LF" for lining ones (lnum), "-TOsF" and "-TLF"
+// with tabular ones (tnum) as well; "" for none (tnum alone included).
+struct Figures {
+  bool oldStyle;
+  bool lining;
+  bool tabular;
+};
+const char* figureSuffix(const Figures& figures);
+// The suffixes of the figure families, in the order the package's options take them (osf, lf,
+// tosf, tlf): index 0 is "-OsF".
+constexpr int kFigureFamilyCount = 4;
+extern const char* const kFigureSuffixes[kFigureFamilyCount];
+extern const char* const kFigureOptions[kFigureFamilyCount];
+
 // The NFSS family name of a family's name: its ASCII letters and digits ("Open Sans" gives
 // "OpenSans"), cut to size - 1; returns its length (0 when the name has none).
 std::size_t nfssFamilyName(const char* name, char* family, std::size_t size);

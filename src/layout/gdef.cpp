@@ -120,9 +120,13 @@ void readGlyphClasses(FontJob& job, TableView gdef, const LayoutGlyphs& glyphs,
                 minor, classes.glyphClassDef.format != 0 ? "yes" : "no",
                 classes.markAttachClassDef.format != 0 ? "yes" : "no", classes.markGlyphSetCount);
   }
+  classifyGlyphs(glyphs, classes);
+  warnIfDamaged(job, damage);
+}
+
+void classifyGlyphs(const LayoutGlyphs& glyphs, GlyphClasses& classes) {
   classesOfSlots(classes.glyphClassDef, glyphs, classes.slotClass);
   classesOfSlots(classes.markAttachClassDef, glyphs, classes.slotMarkAttachClass);
-  warnIfDamaged(job, damage);
 }
 
 bool lookupSkipsGlyph(const GlyphClasses& classes, LookupFlags flags, std::uint16_t glyph) {

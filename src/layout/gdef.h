@@ -37,6 +37,8 @@ void noGlyphClasses(GlyphClasses& classes);
 // comment says what the table has; a damaged part is skipped like a missing one, with one warning.
 void readGlyphClasses(FontJob& job, TableView gdef, const LayoutGlyphs& glyphs,
                       GlyphClasses& classes);
+// The classes by slot of the glyphs of another set, from the classes as read.
+void classifyGlyphs(const LayoutGlyphs& glyphs, GlyphClasses& classes);
 
 // Whether a lookup with these flags passes over the glyph, as a shaper does when it matches.
 bool lookupSkipsGlyph(const GlyphClasses& classes, LookupFlags flags, std::uint16_t glyph);

@@ -53,6 +53,16 @@ AdvanceFields advanceFields(std::uint16_t format, const LayoutVariations& variat
       recordStart + xAdvanceField(format), recordStart + xAdvanceDeviceField(format)};
 }
 
+// The records of a subtable, taken from the input's buffer at once; but with device tables the
+// reads of GDEF's store may refill the buffer of a file's input between two records, so they are
+// read through the view then (bytes in memory stay where they are).
+RecordArray pairRecords(const FontJob& job, const AdvanceFields& advance, TableView view,
+                        std::uint32_t offset, std::uint32_t count, std::uint32_t size) {
+  RecordArray records = recordArray(view, offset, count, size);
+  if (advance.device && job.input->fd >= 0) records.bytes = nullptr;
+  return records;
+}
+
 constexpr std::uint32_t kDeviceCacheSize = 256;
 
 // The state of one lookup: the glyphs it skips, the pairs its subtables have decided (the first
@@ -117,17 +127,17 @@ inline void addToPair(GposKerning& kerning, int left, int right, std::int32_t va
   if (value == 0) return;
   std::uint64_t& word = kerning.kerned[left][right / 64];
   const std::uint64_t bit = std::uint64_t{1} << (right % 64);
-  std::int32_t& total = kerning.total[left][right];
   if ((word & bit) == 0) {
     word |= bit;
-    total = value;
+    storeTotal(kerning, left, right, value);
     ++kerning.pairCount;
     return;
   }
   // Values of later lookups can bring a total back to 0, or away from it.
+  const std::int32_t total = storedTotal(kerning, left, right);
   kerning.pairCount -= total != 0 ? 1 : 0;
-  total += value;
-  kerning.pairCount += total != 0 ? 1 : 0;
+  storeTotal(kerning, left, right, total + value);
+  kerning.pairCount += total + value != 0 ? 1 : 0;
 }
 
 // Marks the pair decided by the subtable at hand; false when an earlier subtable decided it.
@@ -189,7 +199,8 @@ void applyFormat1(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
     if (count == 0) continue;
     // The records of a valid PairSet ascend by second glyph, one per glyph, so going through
     // them all finds what a search for each second glyph finds.
-    const RecordArray records = recordArray(view, work.pairSet[left] + 2u, count, recordSize);
+    const RecordArray records =
+        pairRecords(job, advance, view, work.pairSet[left] + 2u, count, recordSize);
     // The device tables of a PairSet's records lie at offsets from the PairSet.
     for (std::uint32_t record = 0; record < count; ++record) {
       const int right = slotByGlyph[records.u16(record, 0)] - 1;
@@ -291,7 +302,8 @@ void applyFormat2(FontJob& job, PairSubtable& pairs, GposKerning& kerning, Layou
       work.decided[left][word] |= fresh[word];
     }
     if (!advance.value && !advance.device) continue;
-    const RecordArray row = recordArray(view, 16 + class1 * rowSize, class2Count, recordSize);
+    const RecordArray row =
+        pairRecords(job, advance, view, 16 + class1 * rowSize, class2Count, recordSize);
     for (int k = 0; k < classCount; ++k) {
       std::int32_t value = advance.value ? row.s16(work.classes[k], advance.valueField) : 0;
       if (advance.device) {
@@ -388,7 +400,7 @@ void GposKernPairs::readPairs(KernPairSink& sink) {
       // The kerned pairs of the row, in ascending order of the right slot.
       for (std::uint64_t bits = kerning_.kerned[left][word]; bits != 0; bits &= bits - 1) {
         const int right = word * 64 + std::countr_zero(bits);
-        const std::int32_t total = kerning_.total[left][right];
+        const std::int32_t total = storedTotal(kerning_, left, right);
         if (total == 0) continue;
         batch[count++] = KernPair{glyphs.glyph[left], glyphs.glyph[right], clampedTotal(total)};
         if (count == kKernBatchMax) {

@@ -14,23 +14,43 @@
 
 namespace orvale {
 
+// A total kept whole in wideTotal.
+constexpr std::int16_t kWideTotal = INT16_MIN;
+
 // The pair kerning among the glyphs of a set, by left and right slot. The record is large
-// (about 264 KiB): it lives in the conversion's workspace.
+// (about 392 KiB): it lives in the conversion's workspace.
 struct GposKerning {
   LayoutGlyphs glyphs;
   // The pairs that some lookup gave a nonzero value, and for those the sum of the first glyph's
-  // XAdvance over the lookups that apply to the pair; read through pairTotal.
+  // XAdvance over the lookups that apply to the pair; read through pairTotal. A sum is held in
+  // 16 bits, which halves the pages a font's kerning touches; one that needs more (rare: it takes
+  // several lookups) has kWideTotal there and is kept in wideTotal.
   std::uint64_t kerned[kLayoutGlyphMax][kLayoutGlyphMax / 64];
-  std::int32_t total[kLayoutGlyphMax][kLayoutGlyphMax];
+  std::int16_t total[kLayoutGlyphMax][kLayoutGlyphMax];
+  std::int32_t wideTotal[kLayoutGlyphMax][kLayoutGlyphMax];
   // GPOS is the kerning source: the default LangSys of the chosen script has a `kern' feature
   // with at least one lookup. The caller then leaves the kern table alone.
   bool kernFeature;
   int pairCount;  // pairs with a nonzero total
 };
 
+// The sum kept for a kerned pair, and the one that keeps it.
+inline std::int32_t storedTotal(const GposKerning& kerning, int left, int right) {
+  const std::int16_t total = kerning.total[left][right];
+  return total != kWideTotal ? total : kerning.wideTotal[left][right];
+}
+inline void storeTotal(GposKerning& kerning, int left, int right, std::int32_t total) {
+  if (total > INT16_MIN && total <= INT16_MAX) {
+    kerning.total[left][right] = static_cast<std::int16_t>(total);
+    return;
+  }
+  kerning.total[left][right] = kWideTotal;
+  kerning.wideTotal[left][right] = total;
+}
+
 inline std::int32_t pairTotal(const GposKerning& kerning, int left, int right) {
   const bool kerned = ((kerning.kerned[left][right / 64] >> (right % 64)) & 1) != 0;
-  return kerned ? kerning.total[left][right] : 0;
+  return kerned ? storedTotal(kerning, left, right) : 0;
 }
 
 // Glyph numbers looked up while GPOS is read: the slot of each glyph plus 1 (0 for the glyphs

@@ -22,20 +22,20 @@ namespace orvale {
 enum class CffStatus : std::uint8_t {
   ok,
   // The table.
-  headerShort,       // no room for the header, or hdrSize below 4
-  cff2,              // a CFF2 table where a CFF table was wanted, or the other way round
-  unknownVersion,    // a major version other than 1 and 2
-  indexPastEnd,      // an INDEX whose count, offsets or data do not fit in the table
-  indexOrder,        // INDEX offsets that do not start at 1 or go backwards
-  noFont,            // an empty Top DICT INDEX
-  dictBad,           // a DICT with a reserved byte, a cut number or a wrong operand count
-  noCharStrings,     // no CharStrings INDEX, or one without glyphs
-  charstringType,    // charstrings of a type other than 2
-  charsetBad,        // an unknown charset format, or one that runs past the end
-  privateBad,        // a Private DICT outside the table
-  fdArrayBad,        // a CID-keyed font without a usable FDArray
-  tooManyFontDicts,  // more Font DICTs than kCffMaxFontDicts
-  fdSelectBad,       // an FDSelect of unknown format, past the end, or naming no Font DICT
+  headerShort,        // no room for the header, or hdrSize below 4
+  cff2,               // a CFF2 table where a CFF table was wanted, or the other way round
+  unknownVersion,     // a major version other than 1 and 2
+  indexPastEnd,       // an INDEX whose count, offsets or data do not fit in the table
+  indexOrder,         // INDEX offsets that do not start at 1 or go backwards
+  noFont,             // an empty Top DICT INDEX
+  dictBad,            // a DICT with a reserved byte, a cut number or a wrong operand count
+  noCharStrings,      // no CharStrings INDEX, or one without glyphs
+  charstringType,     // charstrings of a type other than 2
+  charsetBad,         // an unknown charset format, or one that runs past the end
+  privateBad,         // a Private DICT outside the table
+  fdArrayBad,         // a CID-keyed font without a usable FDArray
+  tooManyFontDicts,   // more Font DICTs than kCffMaxFontDicts
+  fdSelectBad,        // an FDSelect of unknown format, past the end, or naming no Font DICT
   variationStoreBad,  // a CFF2 variation store that does not fit the table
   // Glyphs and names.
   noGlyph,      // a glyph number beyond the font
@@ -130,9 +130,9 @@ struct NotCopied {
 struct CffFont {
   NotCopied notCopied;
   TableView table;
-  bool cff2;         // a CFF2 table: no names, no widths in the charstrings, blends
-  bool cidKeyed;     // the Top DICT has ROS: glyphs have CIDs and an FD each
-  bool fdSelected;   // an FDSelect gives each glyph its Font DICT
+  bool cff2;        // a CFF2 table: no names, no widths in the charstrings, blends
+  bool cidKeyed;    // the Top DICT has ROS: glyphs have CIDs and an FD each
+  bool fdSelected;  // an FDSelect gives each glyph its Font DICT
   std::uint16_t glyphCount;
   CffIndex strings;
   CffSubrs globalSubrs;

@@ -93,7 +93,9 @@ std::int16_t readCffTable(FontJob& job, CffTable& cff) {
   }
   const CffFont& font = cff.font;
   infoComment(job, 1, "Glyphs: %u, %s", static_cast<unsigned>(font.glyphCount),
-              font.cff2 ? "CFF2" : font.cidKeyed ? "CID-keyed" : "named");
+              font.cff2       ? "CFF2"
+              : font.cidKeyed ? "CID-keyed"
+                              : "named");
   // The whole table in the buffer at once when it fits: the glyphs' charstrings and their
   // subroutines lie all over it.
   font.table.span(0, font.table.length());

@@ -17,10 +17,10 @@ namespace orvale {
 // The font's CFF table, opened the first time a conversion asks for it. Large (the font's copy
 // of the subroutines and the SIDs of all glyphs): it lives in the conversion's workspace.
 struct CffTable {
-  TableView view;             // the table; empty when the font has none
-  bool cff2;                  // the view is the font's CFF2 table
-  const Location* location;   // CFF2: where its blends are taken (nullptr: the default)
-  bool tried;                 // openCff has run for this font
+  TableView view;            // the table; empty when the font has none
+  bool cff2;                 // the view is the font's CFF2 table
+  const Location* location;  // CFF2: where its blends are taken (nullptr: the default)
+  bool tried;                // openCff has run for this font
   CffStatus status;
   CffFont font;
   std::uint16_t sids[65536];

@@ -124,18 +124,40 @@ StepAction actionOf(LigatureOp op) {
 constexpr int kLoopStepLimit = 1000;
 constexpr int kLoopTextMax = 64;
 
+// The step for the pair, or -1. stepOfPair is never cleared: an entry counts only when it names
+// a step of this table, for this pair, that is still in.
+int stepAt(const EncodedLigTables& tables, int left, int right) {
+  const int index = tables.stepOfPair[left][right];
+  if (index < 0 || index >= tables.stepCount) return -1;
+  const LigStep& step = tables.steps[index];
+  return step.left == left && step.right == right && !step.dropped ? index : -1;
+}
+
+// The characters of a run of ligatures: text[0] is the cursor's character, the rest follow it.
+struct LoopText {
+  int length;
+  int text[kLoopTextMax + 3];
+};
+bool sameText(const LoopText& a, const LoopText& b) {
+  return a.length == b.length &&
+         std::memcmp(a.text, b.text, sizeof(int) * static_cast<std::size_t>(a.length)) == 0;
+}
+
 // Whether TeX, having the left character (or the left boundary) and then the right one, would
 // go on making ligatures for ever: the steps run as TeX runs them, with nothing after the pair.
+// The run is the same each time it comes back to a text it had: a text seen again (the one kept
+// after each power of two of the ligatures is compared with every later one) means it never ends.
 bool loopsFrom(const EncodedLigTables& tables, int left, int right) {
-  int text[kLoopTextMax + 3];  // text[0] is the cursor's character, the rest follow it
-  int length = 2;
-  text[0] = left;
-  text[1] = right;
+  LoopText now{2, {left, right}};
+  LoopText kept = now;
+  int ligatures = 0;
   for (int steps = 0; steps < kLoopStepLimit; ++steps) {
+    int* const text = now.text;
+    const int length = now.length;
     if (length < 2) return false;
-    const int index = tables.stepOfPair[text[0]][text[1]];
+    const int index = stepAt(tables, text[0], text[1]);
     if (index < 0) {  // no ligature: the cursor moves on
-      std::memmove(text, text + 1, sizeof(int) * static_cast<std::size_t>(--length));
+      std::memmove(text, text + 1, sizeof(int) * static_cast<std::size_t>(--now.length));
       continue;
     }
     const LigStep& step = tables.steps[index];
@@ -150,40 +172,49 @@ bool loopsFrom(const EncodedLigTables& tables, int left, int right) {
     std::memmove(text + count - action.passOver, text + 2,
                  sizeof(int) * static_cast<std::size_t>(rest));
     for (int i = action.passOver; i < count; ++i) text[i - action.passOver] = made[i];
-    length = count - action.passOver + rest;
+    now.length = count - action.passOver + rest;
+    if (sameText(now, kept)) return true;
+    ++ligatures;
+    if ((ligatures & (ligatures - 1)) == 0) kept = now;
   }
   return true;
 }
 
 // Leaves out, statement by statement, the LIGKERN steps with which TeX would loop for ever
-// (pltotf would clear every ligature of the font), with a warning for each statement.
+// (pltotf would clear every ligature of the font), with a warning for each statement. The steps
+// of a statement stand together, as do the font's own.
 void dropLoopingSteps(FontJob& job, const Encoding& encoding, EncodedLigTables& tables) {
   bool keeping = false;  // ligatures that keep a character are the only ones that can loop
   for (int i = 0; i < tables.stepCount; ++i) keeping |= tables.steps[i].op != LigatureOp::kLig;
   if (!keeping) return;
-  for (auto& row : tables.stepOfPair) {
-    for (std::int16_t& step : row) step = -1;
-  }
   for (int i = 0; i < tables.stepCount; ++i) {
     tables.stepOfPair[tables.steps[i].left][tables.steps[i].right] = static_cast<std::int16_t>(i);
   }
   for (int i = 0; i < tables.stepCount; ++i) {
-    LigStep& step = tables.steps[i];
-    if (!loopsFrom(tables, step.left, step.right)) continue;
+    const LigStep& step = tables.steps[i];
+    if (step.dropped || !loopsFrom(tables, step.left, step.right)) continue;
     // Every step of the statement goes, so that what is left is what the statement says or
     // nothing.
     const int statement = step.statement;
-    for (int j = 0; j < tables.stepCount; ++j) {
+    int first = i;
+    while (first > 0 && tables.steps[first - 1].statement == statement) --first;
+    for (int j = first; j < tables.stepCount && tables.steps[j].statement == statement; ++j) {
       LigStep& other = tables.steps[j];
-      if (other.statement != statement || other.dropped) continue;
       other.dropped = true;
-      tables.stepOfPair[other.left][other.right] = -1;
       if (other.left < kCodeCount) clearPair(tables.ligated[other.left], other.right);
     }
     reportFault(
         job, "The LIGKERN statement %s would make TeX loop for ever; it is left out.\n",
         statement >= 0 ? encoding.texts + encoding.statements[statement].text : "of the font");
   }
+}
+
+// The row of the left code's kerns, given to it now if it has none.
+std::int16_t* kernRow(EncodedLigTables& tables, int left) {
+  if (tables.kernRowOf[left] < 0) {
+    tables.kernRowOf[left] = static_cast<std::int16_t>(tables.kernRowCount++);
+  }
+  return tables.kern[tables.kernRowOf[left]];
 }
 
 // Takes the kern of every code pair of each glyph pair; the first nonzero one wins.
@@ -202,9 +233,10 @@ class KernMatrix final : public KernPairSink {
       }
       if (lefts_.first == lefts_.end) continue;
       const CodeRows rights = codesOfGlyph(job_, pair->right);
+      if (rights.first == rights.end) continue;
       for (int l = lefts_.first; l < lefts_.end; ++l) {
         PairBits& kerned = tables_.kerned[codes[l]];
-        std::int16_t* const kern = tables_.kern[codes[l]];
+        std::int16_t* const kern = kernRow(tables_, codes[l]);
         for (int r = rights.first; r < rights.end; ++r) {
           const int right = codes[r];
           if (hasPair(kerned, right)) continue;
@@ -228,67 +260,32 @@ class KernMatrix final : public KernPairSink {
 void collectKernLines(const Encoding& encoding, EncodedLigTables& tables) {
   tables.kernLineCount = 0;
   for (int left = 0; left < kCodeCount; ++left) {
+    if (tables.kernRowOf[left] < 0) continue;  // no kerns
+    const std::int16_t* const kern = tables.kern[tables.kernRowOf[left]];
     for (int word = 0; word < kCodeCount / 64; ++word) {
-      std::uint64_t removed = 0;
-      for (int byte = 0; byte < 8; ++byte) {
-        removed |= std::uint64_t{encoding.removedKern[left][word * 8 + byte]} << (8 * byte);
-      }
-      std::uint64_t bits = tables.kerned[left][word] & ~tables.ligated[left][word] & ~removed;
+      std::uint64_t bits = tables.kerned[left][word] & ~tables.ligated[left][word] &
+                           ~encoding.removedKern[left][word];
       for (; bits != 0; bits &= bits - 1) {
         const int right = word * 64 + std::countr_zero(bits);
-        tables.kernLines[tables.kernLineCount++] =
-            KernLine{static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right),
-                     tables.kern[left][right]};
+        tables.kernLines[tables.kernLineCount++] = KernLine{
+            static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right), kern[right]};
       }
     }
   }
 }
 
-int magnitude(const KernLine& line) { return line.value < 0 ? -line.value : line.value; }
-
-// Adds the amount to those seen; returns whether it is a new one.
-bool seeAmount(EncodedLigTables& tables, std::int16_t value) {
-  const int index = value + 32768;
-  if (((tables.amountSeen[index / 8] >> (index % 8)) & 1) != 0) return false;
-  tables.amountSeen[index / 8] =
-      static_cast<std::uint8_t>(tables.amountSeen[index / 8] | (1u << (index % 8)));
-  return true;
-}
-
 // Keeps the strongest kerns that the TFM file can hold with the ligature steps; the others are
 // taken out, with one warning.
 void keepWhatFits(FontJob& job, EncodedLigTables& tables) {
-  std::memset(tables.amountSeen, 0, sizeof tables.amountSeen);
-  int amounts = 0;
-  for (int i = 0; i < tables.kernLineCount; ++i) {
-    amounts += seeAmount(tables, tables.kernLines[i].value);
-  }
   const int wordsLeft = kTfmWordLimit - kTfmOtherWords - tables.stepCount;
-  if (tables.kernLineCount + amounts <= wordsLeft && amounts <= kTfmKernAmountLimit) return;
-
-  KernLine* const lines = tables.kernLines;
   const int count = tables.kernLineCount;
-  // Strongest first; among equal magnitudes the smaller code pair first.
-  std::sort(lines, lines + count, [](const KernLine& a, const KernLine& b) {
-    if (magnitude(a) != magnitude(b)) return magnitude(a) > magnitude(b);
-    return a.left != b.left ? a.left < b.left : a.right < b.right;
-  });
-  std::memset(tables.amountSeen, 0, sizeof tables.amountSeen);
-  amounts = 0;
-  int kept = 0;
-  for (; kept < count; ++kept) {
-    const int more = seeAmount(tables, lines[kept].value);
-    if (kept + 1 + amounts + more > wordsLeft || amounts + more > kTfmKernAmountLimit) break;
-    amounts += more;
-  }
+  const KernFit fit =
+      fitKerns(tables.kernLines, count, wordsLeft, kTfmKernAmountLimit, tables.amountSeen);
+  if (fit.kept == count) return;
   reportFault(job,
               "A TFM file cannot hold all %d kerns; the %d weakest, up to %.7f, are left out.\n",
-              count, count - kept, magnitude(lines[kept]) / static_cast<double>(job.unitsPerEm));
-  tables.kernLineCount = kept;
-  // Back in ascending code pairs for writing.
-  std::sort(lines, lines + kept, [](const KernLine& a, const KernLine& b) {
-    return a.left != b.left ? a.left < b.left : a.right < b.right;
-  });
+              count, count - fit.kept, fit.leftOutAmount / static_cast<double>(job.unitsPerEm));
+  tables.kernLineCount = fit.kept;
 }
 
 // A stable counting sort of the steps by left row.
@@ -307,10 +304,14 @@ void groupStepsByLeft(EncodedLigTables& tables) {
   }
 }
 
-// The end of a kern amount's KRN line, made once for the amounts seen last.
+// The end of a kern amount's KRN line, made once for the amounts seen last. A new generation
+// empties every slot; only when the count comes round are they cleared.
 void resetAmountTexts(AmountTexts& amounts, std::uint16_t unitsPerEm) {
   amounts.unitsPerEm = unitsPerEm;
-  for (AmountText& slot : amounts.slots) slot.length = 0;
+  if (++amounts.generation == 0) {
+    for (AmountText& slot : amounts.slots) slot.generation = 0;
+    amounts.generation = 1;
+  }
 }
 
 // The slot's text is kAmountTextSize bytes long, its first length of them the line's end; beyond
@@ -318,13 +319,14 @@ void resetAmountTexts(AmountTexts& amounts, std::uint16_t unitsPerEm) {
 const char* amountText(AmountTexts& amounts, std::int16_t value, std::size_t& length,
                        bool& beyond) {
   AmountText& slot = amounts.slots[static_cast<std::uint16_t>(value) % kAmountSlots];
-  if (slot.length == 0 || slot.value != value) {
+  if (slot.generation != amounts.generation || slot.value != value) {
     const double amount = value / static_cast<double>(amounts.unitsPerEm);
     char text[kRealTextSize];
     std::size_t size = realText(tfmHeld(amount), text);
     text[size++] = ')';
     text[size++] = '\n';
     std::memcpy(slot.text, text, size);
+    slot.generation = amounts.generation;
     slot.length = static_cast<std::uint8_t>(size);
     slot.value = value;
     slot.beyond = isBeyondTfm(amount);
@@ -407,6 +409,8 @@ void writeEncodedLigTable(FontJob& job, const Encoding& encoding, KernPairSource
   tables.stepCount = 0;
   std::memset(tables.ligated, 0, sizeof tables.ligated);
   std::memset(tables.kerned, 0, sizeof tables.kerned);
+  std::fill(tables.kernRowOf, tables.kernRowOf + kCodeCount, std::int16_t{-1});
+  tables.kernRowCount = 0;
   addStatementSteps(job, encoding, tables);
   addFontLigatures(job, ligatures, ligatureCount, tables);
   dropLoopingSteps(job, encoding, tables);

@@ -7,6 +7,7 @@
 
 #include "base/encoding.h"
 #include "base/font_job.h"
+#include "pl/kern_capacity.h"
 #include "pl/kern_pairs.h"
 
 namespace orvale {
@@ -18,15 +19,6 @@ struct GlyphLigature {
   std::uint16_t second;
   std::uint16_t result;
 };
-
-// What a TFM file holds at most (pltotf's limits): fewer than 32,768 words in all, and at
-// most 5,000 different kern amounts.
-constexpr int kTfmWordLimit = 32767;
-constexpr int kTfmKernAmountLimit = 5000;
-// The words of a TFM file besides its lig/kern steps and kern amounts, counted high: the
-// lengths (6), the header (18), 256 characters, 256 widths, 16 heights, 16 depths, 64 italic
-// corrections, 7 parameters, an indirection step for each of 257 labels, and 2 boundary steps.
-constexpr int kTfmOtherWords = 6 + 18 + 256 + 256 + 16 + 16 + 64 + 7 + 257 + 2;
 
 // The left boundary has a row of its own after the 256 codes.
 constexpr int kBoundaryRow = kCodeCount;
@@ -45,12 +37,6 @@ struct LigStep {
   bool dropped;            // left out: it would make TeX loop
 };
 
-struct KernLine {
-  std::uint8_t left;
-  std::uint8_t right;
-  std::int16_t value;
-};
-
 // One row of bits per left code, one bit per right code.
 using PairBits = std::uint64_t[kCodeCount / 64];
 
@@ -61,27 +47,34 @@ struct EncodedLigTables {
   LigStep stepsByLeft[kLigStepMax];
   int leftStart[kLeftRows + 1];
   PairBits ligated[kLeftRows];                     // the pairs that have a LIG
-  std::int16_t stepOfPair[kLeftRows][kCodeCount];  // for the loop check: a step, or -1
+  std::int16_t stepOfPair[kLeftRows][kCodeCount];  // the loop check's: see stepAt
   PairBits kerned[kCodeCount];                     // the pairs that have a kern
+  // The kerns of a left code, in a row given to it when its first kern comes, so that a font
+  // whose kerns start at few codes touches few pages.
+  std::int16_t kernRowOf[kCodeCount];  // -1: no row yet
+  int kernRowCount;
   std::int16_t kern[kCodeCount][kCodeCount];
   KernLine kernLines[kCodeCount * kCodeCount];
   int kernLineCount;
-  std::uint8_t amountSeen[65536 / 8];  // the kern amounts in font units, offset by 32768
+  AmountBits amountSeen;  // the kern amounts seen; clear between two conversions
 };
 
 // The end of each kern amount's KRN line, "-0.0390625)" and the line end, kept for the amounts
 // seen last: a font has few distinct amounts and writes each of them many times. A slot for each
-// value of the amount's low 10 bits.
-constexpr std::size_t kAmountTextSize = 24;  // "-32768.0000000)" and the line end, at most
-constexpr int kAmountSlots = 1024;
+// value of the amount's low 9 bits (12 KiB in all); a slot holds a text of this table only when
+// it has the table's generation, which each LIGTABLE counts up, so that no slot is cleared.
+constexpr std::size_t kAmountTextSize = 16;  // "-15.9999990)" and the line end, at most
+constexpr int kAmountSlots = 512;
 struct AmountText {
+  std::uint32_t generation;
   std::int16_t value;
-  std::uint8_t length;  // 0: empty
-  bool beyond;          // the amount lies beyond what a TFM file holds; the text has the bound
+  std::uint8_t length;
+  bool beyond;  // the amount lies beyond what a TFM file holds; the text has the bound
   char text[kAmountTextSize];
 };
 struct AmountTexts {
   std::uint16_t unitsPerEm;
+  std::uint32_t generation;
   AmountText slots[kAmountSlots];
 };
 

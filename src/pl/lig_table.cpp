@@ -34,12 +34,32 @@ void startGroup(PlWriter& out, int& groups) {
 
 void closeLigTable(PlWriter& out, int groups) { out.text(groups > 0 ? "  (STOP) )\n" : "  )\n"); }
 
-// Writes a KRN line for every code of the right glyph; returns the number of lines.
-int writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, int value) {
+// The streamed mode's KRN lines and their different amounts, to tell whether a TFM file can
+// hold them all.
+struct KernTally {
+  int lines = 0;
+  int amounts = 0;
+  std::uint64_t seen[65536 / 64] = {};  // a bit for each amount in font units, offset by 32768
+};
+
+// Counts an amount in font units; the amounts beyond what a TFM file holds are one each way.
+void tallyAmount(KernTally& tally, int value, double amount) {
+  if (isBeyondTfm(amount)) value = amount < 0 ? -32768 : 32767;
+  const auto bit = static_cast<unsigned>(value + 32768);
+  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+  if ((tally.seen[bit / 64] & mask) == 0) ++tally.amounts;
+  tally.seen[bit / 64] |= mask;
+}
+
+// Writes a KRN line for every code of the right glyph, counting them in the tally.
+void writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, int value,
+                    KernTally& tally) {
   const CodeRows rows = codesOfGlyph(job, rightGlyph);
-  if (rows.first == rows.end) return 0;
+  if (rows.first == rows.end) return;
   const double amount = plAmount(job, value);
   if (isBeyondTfm(amount)) job.valuesBeyondTfm += rows.end - rows.first;
+  tallyAmount(tally, value, amount);
+  tally.lines += rows.end - rows.first;
   // " R <amount>)" and the line end are the same on every line.
   char tail[kRealTextSize + 8];
   std::memcpy(tail, " R ", 3);
@@ -49,7 +69,6 @@ int writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, int va
   for (int row = rows.first; row < rows.end; ++row) {
     out.text("  (KRN ").code(job.codesByGlyph.code[row]).text(std::string_view(tail, length));
   }
-  return rows.end - rows.first;
 }
 
 // --- sorted mode --------------------------------------------------------------------------------
@@ -180,7 +199,7 @@ void writeStreamed(FontJob& job, KernPairSource& source, StreamedPairs& streamed
   bucketByLeftGlyph(job, streamed);
 
   PlWriter out(job.output);
-  int total = 0;
+  KernTally tally;
   bool warned = false;
   int groups = 0;
   const int charCount = job.settings->charCount;
@@ -194,14 +213,23 @@ void writeStreamed(FontJob& job, KernPairSource& source, StreamedPairs& streamed
         writeLabel(out, code);
       }
       const KernPair& pair = streamed.byLeftGlyph[i];
-      total += writeKernLines(out, job, pair.right, pair.value);
-      if (total > kKernLinesWanted && !warned) {
+      writeKernLines(out, job, pair.right, pair.value, tally);
+      if (tally.lines > kKernLinesWanted && !warned) {
         reportFault(job, "More than 256 kerning data in Kerning Table.\n");
         warned = true;
       }
     }
   }
   closeLigTable(out, groups);
+  // Every pair is written, as the streamed mode promises; say so when a TFM file may not hold
+  // them.
+  if (kTfmOtherWords + tally.lines + tally.amounts > kTfmWordLimit ||
+      tally.amounts > kTfmKernAmountLimit) {
+    reportFault(job,
+                "%d kerning data with %d different values are more than a TFM file is sure to "
+                "hold: pltotf may refuse the PL file (without `-kr' the strongest are kept).\n",
+                tally.lines, tally.amounts);
+  }
 }
 
 }  // namespace

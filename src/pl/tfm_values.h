@@ -9,6 +9,15 @@
 
 namespace orvale {
 
+// What a TFM file holds at most (pltotf's limits): fewer than 32,768 words in all, and at
+// most 5,000 different kern amounts.
+constexpr int kTfmWordLimit = 32767;
+constexpr int kTfmKernAmountLimit = 5000;
+// The words of a TFM file besides its lig/kern steps and kern amounts, counted high: the
+// lengths (6), the header (18), 256 characters, 256 widths, 16 heights, 16 depths, 64 italic
+// corrections, 7 parameters, an indirection step for each of 257 labels, and 2 boundary steps.
+constexpr int kTfmOtherWords = 6 + 18 + 256 + 256 + 16 + 16 + 64 + 7 + 257 + 2;
+
 // The largest magnitude written: as "%.7f" gives it, 15.9999990.
 constexpr double kTfmValueMax = 15.999999;
 

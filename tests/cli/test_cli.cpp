@@ -62,6 +62,7 @@ const char* const kUsageLines[] = {
     "  -v       Verbose mode.",
     "  -i       Output informations about the TrueType font in the PL file.",
     "  -e<file> Map the codes through the TeX encoding file <file>.",
+    "  -f<tags> Apply the OpenType features <tags> (for example -fsmcp,onum).",
     "  -m       Write a map line for pdfTeX and dvipdfmx to standard output.",
     "  -t       Write the TFM file as well as the PL file.",
     "  -l       Write LaTeX font files (.fd, .sty, .map) for the run's families.",
@@ -341,11 +342,6 @@ TEST(NoInput, ShowsBannerEvenWhenQuiet) {
 
 // --- option errors ------------------------------------------------------------------------------
 
-std::string axisValues(const std::string& argument) {
-  return argument +
-         ": Flag `-x' takes axis values as <tag>=<integer>, for example -xwght=700,wdth=75.\n";
-}
-
 struct OptionError {
   std::vector<std::string> args;
   std::string err;
@@ -377,21 +373,7 @@ TEST(Options, ErrorsEndTheRunWithoutBannerOrFile) {
       {{"-Q"}, unknownFlag("-Q")},
       {{"-y", "-h"}, unknownFlag("-y")},
       {{"-q", "-7", "-z"}, unknownFlag("-z")},
-      // axis values of -x that are not four letters or digits, = and an integer of 16 bits,
-      // and -x without -e
-      {{"-x", "-h"}, axisValues("-x")},
-      {{"-xwght"}, axisValues("-xwght")},
-      {{"-xwght="}, axisValues("-xwght=")},
-      {{"-xwgh=700"}, axisValues("-xwgh=700")},
-      {{"-xwght=700,"}, axisValues("-xwght=700,")},
-      {{"-xwght=700;wdth=75"}, axisValues("-xwght=700;wdth=75")},
-      {{"-xwght=7a"}, axisValues("-xwght=7a")},
-      {{"-xwght=+-7"}, axisValues("-xwght=+-7")},
-      {{"-xwg-t=7"}, axisValues("-xwg-t=7")},
-      {{"-xwght=32768"}, axisValues("-xwght=32768")},
-      {{"-xslnt=-32769"}, axisValues("-xslnt=-32769")},
-      {{"-xwght=1" + std::string(30, '0')}, axisValues("-xwght=1" + std::string(30, '0'))},
-      {{"-xwght=700"}, "-x: Flag `-x' needs an encoding file (-e).\n"},
+      // -x's values: see test_variable_fonts.cpp
       // integer text that is not one: the message alone
       {{"-a"}, notIntegral("-a")},
       {{"-a+"}, notIntegral("-a+")},

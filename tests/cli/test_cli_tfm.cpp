@@ -267,6 +267,8 @@ TEST(TfmOption, APlFileTooLargeForATfmFileLeavesNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "full.ttf: More than 256 kerning data in Kerning Table.\n"
+            "full.ttf: 40000 kerning data with 100 different values are more than a TFM file is "
+            "sure to hold: pltotf may refuse the PL file (without `-kr' the strongest are kept).\n"
             "full.tfm: The LIGTABLE has more than 32509 steps, more than a TFM file can hold.\n"
             "full.tfm could not be made because of error(s).\n");
   EXPECT_EQ(dir.listing(), (std::vector<std::string>{"full.ttf"}));

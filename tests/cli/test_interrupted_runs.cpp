@@ -71,7 +71,8 @@ TEST(InterruptedRuns, ASignalDuringALongWriteLeavesTheEarlierPlFileWhole) {
   const Bytes bytes = longKernFont(16, -50);  // a PL file of about 25 MB
   const std::string earlier = "(COMMENT the PL file made earlier)\n";
   const std::regex temporaryName(R"(\.long\.pl\.[A-Za-z0-9]{6})");
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+  // SIGBUS comes when another program cuts the mapped font short while the run reads it.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGBUS, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
     support::TempDir dir;
     dir.write("long.ttf", bytes);

@@ -44,6 +44,46 @@ const Names kInstanceStems = {"font-Name256", "font-Name260", "font-Name258"};
 const Names kInstanceLocations = {"wght=100,wdth=100,slnt=0", "wght=900,wdth=75,slnt=-12",
                                   "wght=400,wdth=125,slnt=-6"};
 
+std::string axisValues(const std::string& argument) {
+  return argument +
+         ": Flag `-x' takes axis values as <tag>=<integer>, for example -xwght=700,wdth=75.\n";
+}
+
+// Axis values of -x that are not four letters or digits, = and an integer of 16 bits, and -x
+// without -e, end the run before anything is read, as the other option errors do.
+TEST(VariableFontOptions, WrongAxisValuesEndTheRunWithoutBannerOrFile) {
+  struct OptionError {
+    Names args;
+    std::string err;
+  };
+  const std::vector<OptionError> cases = {
+      {{"-x", "-h"}, axisValues("-x")},
+      {{"-xwght"}, axisValues("-xwght")},
+      {{"-xwght="}, axisValues("-xwght=")},
+      {{"-xwgh=700"}, axisValues("-xwgh=700")},
+      {{"-xwght=700,"}, axisValues("-xwght=700,")},
+      {{"-xwght=700;wdth=75"}, axisValues("-xwght=700;wdth=75")},
+      {{"-xwght=7a"}, axisValues("-xwght=7a")},
+      {{"-xwght=+-7"}, axisValues("-xwght=+-7")},
+      {{"-xwg-t=7"}, axisValues("-xwg-t=7")},
+      {{"-xwght=32768"}, axisValues("-xwght=32768")},
+      {{"-xslnt=-32769"}, axisValues("-xslnt=-32769")},
+      {{"-xwght=1" + std::string(30, '0')}, axisValues("-xwght=1" + std::string(30, '0'))},
+      {{"-xwght=700"}, "-x: Flag `-x' needs an encoding file (-e).\n"},
+  };
+  for (const OptionError& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    support::TempDir dir;
+    dir.write("font.ttf", var_fonts::metricsFont().build());
+    Names args = c.args;
+    args.push_back("font.ttf");
+    const support::Run r = run(dir, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.listing(), Names{"font.ttf"});
+  }
+}
+
 TEST(VariableFontFiles, EachNamedInstanceGetsItsFilesAndAStaticFontItsMapLineNames) {
   support::TempDir dir;
   dir.write("font.ttf", var_fonts::metricsFont().build());
@@ -97,6 +137,23 @@ TEST(VariableFontFiles, TheLocationOfXNamesItsFiles) {
       << made.err;
   EXPECT_EQ(dir.listing(), (Names{"font-slnt-4wght700.enc", "font-slnt-4wght700.pl",
                                   "font-slnt-4wght700.ttf", "font.ttf", "test.enc"}));
+}
+
+// With -f the feature tags follow the instance's part of the stem (and, with -l, the encoding's);
+// the static font is the instance's alone.
+TEST(VariableFontFiles, TheFeatureTagsOfFFollowTheInstance) {
+  support::TempDir dir;
+  dir.write("font.ttf", var_fonts::metricsFont().build());
+  dir.write("test.enc", instcheck::builtFontEncoding(3));
+  const support::Run made =
+      run(dir, {"-q", "-m", "-e", "test.enc", "-fsmcp", "-xwght=700", "font.ttf"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out,
+            "font-wght700-smcp VarTest-wght700 <font-wght700-smcp.enc <font-wght700.ttf\n");
+  EXPECT_NE(made.err.find("font.ttf: The font has no feature `smcp'"), std::string::npos)
+      << made.err;
+  EXPECT_EQ(dir.listing(), (Names{"font-wght700-smcp.enc", "font-wght700-smcp.pl",
+                                  "font-wght700.ttf", "font.ttf", "test.enc"}));
 }
 
 // CFF2 outlines: no static font; the warning names each instance, and the map line the variable

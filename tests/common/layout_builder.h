@@ -172,7 +172,7 @@ struct Gdef {
   Bytes glyphClassDef;             // empty: none
   Bytes markAttachClassDef;
   std::vector<Bytes> markGlyphSets;  // one Coverage per set; with version 1.2 and none, no def
-  Bytes variationStore = {};  // version 1.3: the ItemVariationStore (empty: offset 0)
+  Bytes variationStore = {};         // version 1.3: the ItemVariationStore (empty: offset 0)
 };
 Bytes gdefTable(const Gdef& gdef);
 

@@ -25,6 +25,7 @@
 
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "cli/mapped_font.h"
 #include "convert/conversion.h"
 #include "enc/encoding_file.h"
 #include "instance_checks.h"
@@ -58,7 +59,7 @@ std::atomic<long> mallocCalls{0};
   if (armed.load(std::memory_order_relaxed)) operatorNewCalls.fetch_add(1);
 }
 
-void countMalloc() {
+[[maybe_unused]] void countMalloc() {
   if (armed.load(std::memory_order_relaxed)) mallocCalls.fetch_add(1);
 }
 
@@ -239,6 +240,7 @@ bool countingWorks() {
 // The font, PL and console streams of one conversion, closed when it is done.
 struct Streams {
   int inputFd = -1;
+  orvale::MappedFont mapped{nullptr, 0};
   orvale::FontInput input{};
   std::FILE* output = nullptr;
   std::FILE* console = nullptr;
@@ -246,6 +248,7 @@ struct Streams {
   Streams(const Streams&) = delete;
   Streams& operator=(const Streams&) = delete;
   ~Streams() {
+    orvale::unmapFont(mapped);
     if (inputFd >= 0) close(inputFd);
     for (std::FILE* stream : {output, console}) {
       if (stream != nullptr) std::fclose(stream);
@@ -259,17 +262,23 @@ orvale::ConversionRequest request;
 unsigned char inputBytes[orvale::kFontBufferSize];
 char outputStreamBuffer[BUFSIZ];
 
-// Opens the font, read through a static buffer as the program's file loop does, and the
-// output; with ownBuffers the output stream gets a static buffer, as the file loop gives it, and
-// the console is unbuffered, as standard error is.
-void openStreams(Streams& streams, const std::string& path, bool ownBuffers) {
+// Opens the font, mapped into memory as the program's file loop maps a regular file (or, with
+// buffered, read through a static buffer, its road for a file it cannot map), and the output;
+// with ownBuffers the output stream gets a static buffer, as the file loop gives it, and the
+// console is unbuffered, as standard error is.
+void openStreams(Streams& streams, const std::string& path, bool ownBuffers, bool buffered = true) {
   streams.inputFd = open(path.c_str(), O_RDONLY);
   streams.output = std::tmpfile();
   streams.console = std::tmpfile();
   ASSERT_GE(streams.inputFd, 0) << path;
   ASSERT_NE(streams.output, nullptr);
   ASSERT_NE(streams.console, nullptr);
-  orvale::openFileInput(streams.input, streams.inputFd, inputBytes, sizeof inputBytes);
+  if (buffered) {
+    orvale::openFileInput(streams.input, streams.inputFd, inputBytes, sizeof inputBytes);
+  } else {
+    ASSERT_TRUE(orvale::mapFont(streams.inputFd, std::filesystem::file_size(path), streams.mapped));
+    orvale::openMemoryInput(streams.input, streams.mapped.bytes, streams.mapped.size);
+  }
   if (ownBuffers) {
     std::setvbuf(streams.output, outputStreamBuffer, _IOFBF, sizeof outputStreamBuffer);
   }
@@ -362,16 +371,18 @@ TEST(HeapAllocations, NoneDuringConversionOfVeraFonts) {
   };
   for (const std::filesystem::path& font : fonts) {
     for (const Mode& mode : modes) {
-      SCOPED_TRACE(font.filename().string() + " " + mode.name);
-      const std::string path = font.string();
-      Streams streams;
-      openStreams(streams, path, true);
-      setUpJob(streams, path, mode.kernMode, mode.infoLevel);
-      Counts counts{};
-      ASSERT_EQ(convertCounted(streams, counts), 0);
-      EXPECT_GT(std::ftell(streams.output), 0);
-      EXPECT_EQ(counts.operatorNew, 0);
-      EXPECT_EQ(counts.malloc, 0);
+      for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(font.filename().string() + " " + mode.name + (buffered ? ", buffered" : ""));
+        const std::string path = font.string();
+        Streams streams;
+        openStreams(streams, path, true, buffered);
+        setUpJob(streams, path, mode.kernMode, mode.infoLevel);
+        Counts counts{};
+        ASSERT_EQ(convertCounted(streams, counts), 0);
+        EXPECT_GT(std::ftell(streams.output), 0);
+        EXPECT_EQ(counts.operatorNew, 0);
+        EXPECT_EQ(counts.malloc, 0);
+      }
     }
   }
 }
@@ -379,18 +390,26 @@ TEST(HeapAllocations, NoneDuringConversionOfVeraFonts) {
 }  // namespace
 
 // The encoding road, with its encoding file read before (once per run, as the command line
-// reads it): none either.
+// reads it): none either; also with the features of -f, the ligature glyphs codes take (EB
+// Garamond 08) and the companion's names of -m, index<N> among them (Carlito).
 TEST(HeapAllocations, NoneDuringConversionsOfTheEncodingRoad) {
   if (!countingWorks()) GTEST_SKIP() << "allocations cannot be counted under this sanitizer";
   const std::string encodingPath = "/usr/share/texlive/texmf-dist/fonts/enc/dvips/base/ec.enc";
-  const std::vector<std::string> fonts = {
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-      "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf",
+  const std::string ebGaramond = "/usr/share/fonts/opentype/ebgaramond/EBGaramond";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> jobs = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {}},
+      {"/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf", {}},
+      {ebGaramond + "12-Regular.otf", {"smcp", "c2sc", "onum"}},
+      {ebGaramond + "08-Regular.otf", {"onum"}},
+      {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", {"smcp", "ss03", "zzzz"}},
+      {"/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf", {"c2sc", "onum"}},
   };
   static orvale::Encoding encoding;
   static orvale::EncodingFileText encodingText;
+  static orvale::CompanionNames companion;
+  static orvale::FeatureList features;
   const int encodingFile = open(encodingPath.c_str(), O_RDONLY);
-  if (encodingFile < 0 || !std::filesystem::exists(fonts.front())) {
+  if (encodingFile < 0 || !std::filesystem::exists(jobs.front().first)) {
     if (encodingFile >= 0) close(encodingFile);
     if (support::inCi()) FAIL() << "ec.enc or DejaVu Sans is not installed";
     GTEST_SKIP() << "ec.enc or DejaVu Sans is not installed";
@@ -399,19 +418,31 @@ TEST(HeapAllocations, NoneDuringConversionsOfTheEncodingRoad) {
       orvale::readEncodingFile(encodingFile, encodingPath.c_str(), encodingText, encoding, stderr),
       0);
   close(encodingFile);
-  for (const std::string& path : fonts) {
+  for (const auto& [path, tags] : jobs) {
+    if (!std::filesystem::exists(path)) {
+      if (support::inCi()) ADD_FAILURE() << path << " is not installed";
+      continue;
+    }
+    features.count = 0;
+    for (const std::string& tag : tags) {
+      features.tag[features.count++] = orvale::makeTag({tag[0], tag[1], tag[2], tag[3], '\0'});
+    }
     for (const std::int16_t infoLevel : {std::int16_t{0}, std::int16_t{10}}) {
-      SCOPED_TRACE(path + (infoLevel != 0 ? " -i" : ""));
-      Streams streams;
-      openStreams(streams, path, true);
-      setUpJob(streams, path, orvale::kSortedKerning, infoLevel);
-      settings.encoding = &encoding;
-      Counts counts{};
-      const int result = convertCounted(streams, counts);
-      ASSERT_EQ(result, 0);
-      EXPECT_GT(std::ftell(streams.output), 0);
-      EXPECT_EQ(counts.operatorNew, 0);
-      EXPECT_EQ(counts.malloc, 0);
+      for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(path + (infoLevel != 0 ? " -i" : "") + (buffered ? ", buffered" : ""));
+        Streams streams;
+        openStreams(streams, path, true, buffered);
+        setUpJob(streams, path, orvale::kSortedKerning, infoLevel);
+        settings.encoding = &encoding;
+        request.features = &features;
+        if (!tags.empty()) request.companion = &companion;
+        Counts counts{};
+        const int result = convertCounted(streams, counts);
+        ASSERT_EQ(result, 0);
+        EXPECT_GT(std::ftell(streams.output), 0);
+        EXPECT_EQ(counts.operatorNew, 0);
+        EXPECT_EQ(counts.malloc, 0);
+      }
     }
   }
 }

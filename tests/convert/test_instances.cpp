@@ -2,8 +2,8 @@
 // width, height and depth at each named instance and -x location equal those of fontTools'
 // instancer (one font for each kind of gvar data, avar, HVAR and MVAR); the slant and the classes
 // follow the axes; GPOS kerning with VariationIndex deltas and the FeatureVariations of GSUB and
-// GPOS equal HarfBuzz's shaping at the same variations; and what -x does with values and tags a
-// font does not have.
+// GPOS equal HarfBuzz's shaping at the same variations, and so do the substitutions of -f; and
+// what -x does with values and tags a font does not have.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "encoding_road.h"
+#include "feature_road.h"
 #include "harfbuzz_shaper.h"
 #include "instance_checks.h"
 #include "layout_builder.h"
 #include "pl_file.h"
+#include "substitution_builder.h"
 #include "support.h"
 #include "variation_fonts.h"
 #include "variation_oracle.h"
@@ -155,13 +157,14 @@ TEST(InstanceValues, TheCommentNamesTheInstanceAndItsLocation) {
             std::string::npos)
       << named.conversion.pl;
   const Converted located = convertAt(spec.build(), *encoding, -1, "wdth=80,wght=500");
-  EXPECT_NE(located.conversion.pl.find(
-                "(COMMENT Instance: wdth80wght500, wght 500, wdth 80, slnt 0)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      located.conversion.pl.find("(COMMENT Instance: wdth80wght500, wght 500, wdth 80, slnt 0)\n"),
+      std::string::npos)
       << located.conversion.pl;
   const Converted fallback = convertAt(spec.build(), *encoding, -1);
-  EXPECT_NE(fallback.conversion.pl.find("(COMMENT Instance: default, wght 400, wdth 100, slnt 0)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      fallback.conversion.pl.find("(COMMENT Instance: default, wght 400, wdth 100, slnt 0)\n"),
+      std::string::npos)
       << fallback.conversion.pl;
 }
 
@@ -219,7 +222,8 @@ TEST(InstanceValues, LocationsOfTheSettingsAndTheirFaults) {
       {"a named instance of a font without fvar", plain.build(), 0,
        "test.ttf: The font has no `fvar' table, so no named instance 0.\n"},
       {"a damaged fvar", fixture::buildFont(tables), 0,
-       "test.ttf: The `fvar' or `avar' table cannot be read: a table does not hold what it says.\n"},
+       "test.ttf: The `fvar' or `avar' table cannot be read: a table does not hold what it "
+       "says.\n"},
       {"a damaged gvar", fixture::buildFont(gvarOnly), 0,
        "test.ttf: The `gvar', `HVAR' or `MVAR' table cannot be read: a table does not hold what "
        "it says.\n"},
@@ -246,8 +250,7 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
                                              {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
   }
   const fixture::Bytes store = var_fixture::itemVariationStore(
-      1, {{{0, 16384, 16384}}, {{-16384, -16384, 0}}},
-      {{{0, 1}, {{-40, 20}, {15, -30}, {7, 3}}}});
+      1, {{{0, 16384, 16384}}, {{-16384, -16384, 0}}}, {{{0, 1}, {{-40, 20}, {15, -30}, {7, 3}}}});
   const auto varied = [](std::int16_t advance, int inner) {
     Value value = lf::advance(advance);
     value.xAdvanceVariation = std::pair<int, int>{0, inner};
@@ -262,12 +265,13 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
                           {{{}, {}, varied(0, 0)}, {{}, varied(-30, 2), {}}},
                           withDevice};
   lf::Layout gposLayout = lf::oneScript(
-      {{"kern", {0, 1}}},
-      {lf::Lookup{2, 0, {lf::pairPos1({{A, {{B, varied(-50, 0)}, {C, varied(0, 1)}}},
-                                       {D, {{A, lf::advance(20)}}}},
-                                      withDevice)}},
-       lf::Lookup{2, 0, {lf::pairPos2(classes)}},
-       lf::Lookup{2, 0, {lf::pairPos1({{A, {{D, lf::advance(-70)}}}})}}});
+      {{"kern", {0, 1}}}, {lf::Lookup{2,
+                                      0,
+                                      {lf::pairPos1({{A, {{B, varied(-50, 0)}, {C, varied(0, 1)}}},
+                                                     {D, {{A, lf::advance(20)}}}},
+                                                    withDevice)}},
+                           lf::Lookup{2, 0, {lf::pairPos2(classes)}},
+                           lf::Lookup{2, 0, {lf::pairPos1({{A, {{D, lf::advance(-70)}}}})}}});
   gposLayout.featureVariations = {{{{0, 8192, 16384}}, {{0, {0, 2}}}}};
   lf::Layout gsubLayout =
       lf::oneScript({{"liga", {0}}}, {lf::Lookup{4, 0, {lf::ligatureSubst({{{A, B}, F}})}},
@@ -314,8 +318,7 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
         }
         EXPECT_EQ(ligs.count(right), 0u);
         const hbtest::Shaped shaped = kern.shape(text);
-        const int harfBuzz = shaped.advances[0] -
-                             font.advance(static_cast<unsigned>(left - 0x40));
+        const int harfBuzz = shaped.advances[0] - font.advance(static_cast<unsigned>(left - 0x40));
         const int ours =
             kerns.count(right) != 0 ? static_cast<int>(std::lround(kerns.at(right) * 1000)) : 0;
         EXPECT_EQ(ours, harfBuzz);
@@ -326,6 +329,65 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
   // Every lookup and each location's features had their turn.
   EXPECT_GE(kerned, 20);
   EXPECT_EQ(ligated, 6);
+}
+
+// -f at a location: the FeatureVariations of GSUB choose the lookups of smcp there, as HarfBuzz
+// shaping one character with smcp alone at the same variations does.
+TEST(InstanceLayout, FeatureSubstitutionsAreHarfBuzzsAtEachLocation) {
+  namespace lf = layout_fixture;
+  VarFontSpec spec = var_fonts::weightFont();
+  spec.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 450, 700)})};
+  for (int g = 1; g <= 6; ++g) {
+    spec.glyphs.push_back(var_fonts::outline(static_cast<std::uint16_t>(400 + 50 * g),
+                                             {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
+  }
+  // smcp: A B to D E; from wght 0.5 on (normalised) A B C to E F D instead.
+  lf::Layout gsub = lf::oneScript({{"smcp", {0}}},
+                                  {lf::Lookup{1, 0, {lf::singleSubst1({1, 2}, 3)}},
+                                   lf::Lookup{1, 0, {lf::singleSubst2({{1, 5}, {2, 6}, {3, 4}})}}});
+  gsub.featureVariations = {{{{0, 8192, 16384}}, {{0, {1}}}}};
+  spec.extraTables = {{"GSUB", lf::layoutTable(gsub, lf::kGsubExtension)}};
+  const fixture::Bytes bytes = spec.build();
+  const auto encoding = road::readEncoding(instcheck::builtFontEncoding(7));
+  int substituted = 0;
+  for (const std::string location : {"wght=100", "wght=400", "wght=650", "wght=900"}) {
+    SCOPED_TRACE(location);
+    road::FeatureOptions options;
+    options.features = {"smcp"};
+    options.location = location;
+    const road::FeatureConversion converted = road::convertWithFeatures(bytes, *encoding, options);
+    ASSERT_EQ(converted.result, 0) << converted.console;
+    EXPECT_EQ(converted.featuresApplied, 1u);
+    const plfile::PlFile pl = plfile::parsePl(converted.pl);
+    ASSERT_EQ(pl.error, "");
+    const varcheck::HarfBuzzFont font(bytes, location);
+    // HarfBuzz's default features off, smcp on.
+    std::vector<hb_feature_t> features = hbtest::onlyFeature("");
+    features.push_back(hb_feature_t{HB_TAG('s', 'm', 'c', 'p'), 1, 0, static_cast<unsigned>(-1)});
+    for (int code = 0x41; code <= 0x46; ++code) {
+      SCOPED_TRACE(code);
+      hb_buffer_t* buffer = hb_buffer_create();
+      const auto character = static_cast<hb_codepoint_t>(code);
+      hb_buffer_add_utf32(buffer, &character, 1, 0, 1);
+      hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+      hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+      hb_shape(font.font(), buffer, features.data(), static_cast<unsigned>(features.size()));
+      unsigned count = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+      ASSERT_EQ(count, 1u);
+      const int glyph = static_cast<int>(info[0].codepoint);
+      const int advance = position[0].x_advance;
+      hb_buffer_destroy(buffer);
+      EXPECT_EQ(converted.glyph[static_cast<std::size_t>(code)], glyph);
+      // The width is the substituted glyph's advance at the location.
+      ASSERT_EQ(pl.chars.count(code), 1u);
+      EXPECT_EQ(std::lround(pl.chars.at(code).width * 1000), advance);
+      substituted += glyph != code - 0x40;
+    }
+  }
+  // Two glyphs at the first two locations, three at the others.
+  EXPECT_EQ(substituted, 10);
 }
 
 }  // namespace

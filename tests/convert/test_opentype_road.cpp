@@ -178,9 +178,11 @@ TEST(OpenTypeRoad, GsubLigaturesFollowTheEncodingsOwn) {
             "  (LIG C l H 1F)\n"
             "  (LIG C f H 1B)\n"
             "  (STOP) )\n");
-  EXPECT_TRUE(
-      conversion.console.ends_with("Reading the `glyf' table.\nReading the `GSUB' table.\n"))
-      << conversion.console;
+  // GSUB chooses the codes' glyphs, so it is read before their metrics.
+  const std::size_t gsubLine =
+      conversion.console.find("Reading the `cmap' table.\nReading the `GSUB' table.\n");
+  EXPECT_NE(gsubLine, std::string::npos) << conversion.console;
+  EXPECT_LT(gsubLine, conversion.console.find("Reading the `hmtx' table.\n"));
 }
 
 // The byte road reads no layout table.

@@ -33,7 +33,7 @@ const fs::path kLatinModern = "/usr/share/texmf/fonts/opentype/public/lm/lmroman
 const fs::path kEc = "/usr/share/texlive/texmf-dist/fonts/enc/dvips/base/ec.enc";
 
 // A font and the options of its conversion, as the command line takes them (with -q always):
-// -7, -kr, -i, -s<int>, -a<int>, -d<int>, -e (ec.enc), -m.
+// -7, -kr, -i, -s<int>, -a<int>, -d<int>, -e (ec.enc), -m, -f<tags>.
 struct Job {
   fs::path font;
   std::vector<std::string> options;
@@ -92,6 +92,18 @@ orvale::Settings settingsOf(const Job& job, Encodings& encodings) {
   return settings;
 }
 
+// The features of -f<tags> among the options, as the command line passes them in its requests.
+orvale::FeatureList featuresOf(const Job& job) {
+  orvale::FeatureList features{};
+  for (const std::string& option : job.options) {
+    for (std::size_t at = 2; option.rfind("-f", 0) == 0 && at + 4 <= option.size(); at += 5) {
+      features.tag[features.count++] =
+          orvale::makeTag({option[at], option[at + 1], option[at + 2], option[at + 3], '\0'});
+    }
+  }
+  return features;
+}
+
 std::vector<std::string> argumentsOf(const Job& job) {
   std::vector<std::string> args = {"-q"};
   for (const std::string& option : job.options) {
@@ -105,7 +117,15 @@ std::vector<std::string> argumentsOf(const Job& job) {
   return args;
 }
 
-std::string stemOf(const Job& job) { return job.font.stem().string(); }
+// The font's name, then the tags of -f.
+std::string stemOf(const Job& job) {
+  std::string stem = job.font.stem().string();
+  for (const std::string& option : job.options) {
+    if (option.rfind("-f", 0) != 0) continue;
+    for (std::size_t at = 2; at + 4 <= option.size(); at += 5) stem += "-" + option.substr(at, 4);
+  }
+  return stem;
+}
 
 // orvale -q <options> <font> in a scratch directory that holds the font.
 Output freshProcess(const Job& job) {
@@ -153,8 +173,10 @@ Output inProcess(const Job& job, const orvale::Settings& base, orvale::Workspace
   orvale::openFileInput(input, file, buffer.data(), buffer.size());
   const std::string name = job.font.filename().string();
   auto names = std::make_unique<orvale::CompanionNames>();
-  const orvale::ConversionRequest request{name.c_str(), name.c_str(), &input, pl,
-                                          settings.mapLines != 0 ? names.get() : nullptr};
+  const orvale::FeatureList features = featuresOf(job);
+  const orvale::ConversionRequest request{
+      name.c_str(), name.c_str(), &input, pl, settings.mapLines != 0 ? names.get() : nullptr,
+      &features};
   const orvale::ConversionResult result = orvale::convertFont(settings, work, request);
   EXPECT_EQ(result.status, 0) << nameOf(job);
   close(file);
@@ -194,7 +216,8 @@ bool fontsInstalled() {
 
 // One workspace for font after font: each font under other settings in turn, both roads, a font
 // with PostScript outlines before TrueType fonts whose post table names no glyph (Carlito), the
-// kerning modes, seven-bit codes, sizes and adjustments, comments, and the names of -m.
+// kerning modes, seven-bit codes, sizes and adjustments, comments, the names of -m, and the
+// features of -f before conversions without them.
 TEST(Reentrancy, OneWorkspaceConvertsEachFontAsAFreshProcessDoes) {
   REQUIRE_FONTS();
   const std::vector<Job> jobs = {
@@ -202,7 +225,9 @@ TEST(Reentrancy, OneWorkspaceConvertsEachFontAsAFreshProcessDoes) {
       {kVera, {"-kr", "-7", "-s12000", "-a50", "-d-20"}},
       {kLatinModern, {"-e", "-i"}},
       {kCarlito, {"-e", "-m"}},
+      {kCarlito, {"-e", "-m", "-fc2sc,onum"}},
       {kVera, {"-i"}},
+      {kLatinModern, {"-e", "-i", "-fonum"}},
       {kDejaVuSans, {"-e", "-m"}},
       {kVera, {"-e", "-7"}},
       {kCarlito, {"-e"}},
@@ -223,7 +248,7 @@ TEST(Reentrancy, TwoThreadsWithAWorkspaceEachConvertAsFreshProcessesDo) {
   REQUIRE_FONTS();
   const std::vector<std::vector<Job>> lists = {
       {{kDejaVuSans, {"-e", "-m"}}, {kVera, {"-kr"}}, {kCarlito, {"-e", "-i"}}},
-      {{kLatinModern, {"-e", "-m"}}, {kCarlito, {"-e"}}, {kVera, {"-i", "-7"}}},
+      {{kLatinModern, {"-e", "-m"}}, {kCarlito, {"-e", "-fonum"}}, {kVera, {"-i", "-7"}}},
   };
   constexpr int kRounds = 3;
   Encodings encodings;

@@ -189,13 +189,22 @@ Lookup onePair(std::uint16_t first, std::uint16_t second, std::int16_t value) {
 
 TEST(GposLookups, ValuesOfTheLookupsAddUpAndTheSumIsHeldToInt16) {
   const Layout layout = oneScript(
-      {{"kern", {0, 1, 2, 3, 4, 5, 6, 7}}},
+      {{"kern", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}},
       {onePair(A, B, -50), onePair(A, B, -30), onePair(B, C, 30000), onePair(B, C, 30000),
-       onePair(C, D, -30000), onePair(C, D, -30000), onePair(D, A, 40), onePair(D, A, -40)});
+       onePair(C, D, -30000), onePair(C, D, -30000), onePair(D, A, 40), onePair(D, A, -40),
+       // Sums past 16 bits on the way, and -32768 itself, are kept whole: A C is 30000 again,
+       // B D exactly -32768, D B -32767.
+       onePair(A, C, 30000), onePair(A, C, 30000), onePair(A, C, -30000), onePair(B, D, -16384),
+       onePair(B, D, -16384), onePair(D, B, -32768), onePair(D, B, 1)});
   const ModuleRun run = kern(layoutTable(layout, kGposExtension));
   // D A comes back to 0: no pair.
-  EXPECT_EQ(run.pairs, (Pairs{{{A, B}, -80}, {{B, C}, 32767}, {{C, D}, -32768}}));
-  EXPECT_EQ(run.pairCount, 3);
+  EXPECT_EQ(run.pairs, (Pairs{{{A, B}, -80},
+                              {{A, C}, 30000},
+                              {{B, C}, 32767},
+                              {{B, D}, -32768},
+                              {{C, D}, -32768},
+                              {{D, B}, -32767}}));
+  EXPECT_EQ(run.pairCount, 6);
 }
 
 TEST(GposLookups, EachLookupOfTheKernFeatureAndTheRequiredFeatureCountsOnce) {
@@ -607,9 +616,9 @@ TEST(GposSource, PairsComeInAscendingGlyphOrderAndStopWhenTheSinkAsks) {
   for (const std::uint16_t glyph : {A, B, C}) orvale::addLayoutGlyph(kerning.glyphs, glyph);
   kerning.kerned[0][0] = 0b110;  // A B and A C
   kerning.kerned[2][0] = 0b001;  // C A
-  kerning.total[0][1] = 40000;
-  kerning.total[0][2] = 0;  // kerned once, back to 0
-  kerning.total[2][0] = -40000;
+  orvale::storeTotal(kerning, 0, 1, 40000);
+  orvale::storeTotal(kerning, 0, 2, 0);  // kerned once, back to 0
+  orvale::storeTotal(kerning, 2, 0, -40000);
   struct Sink final : orvale::KernPairSink {
     std::vector<orvale::KernPair> pairs;
     int calls = 0;
@@ -634,7 +643,7 @@ TEST(GposSource, PairsComeInAscendingGlyphOrderAndStopWhenTheSinkAsks) {
   orvale::clearLayoutGlyphs(kerning.glyphs);
   for (int g = 0; g < 256; ++g) {
     orvale::addLayoutGlyph(kerning.glyphs, static_cast<std::uint16_t>(10 + g));
-    for (int right = 0; right < 256; ++right) kerning.total[g][right] = 1;
+    for (int right = 0; right < 256; ++right) orvale::storeTotal(kerning, g, right, 1);
     for (std::uint64_t& bits : kerning.kerned[g]) bits = ~std::uint64_t{0};
   }
   Sink every;

@@ -79,9 +79,8 @@ TEST(GsubLigatures, ThreeComponentsAndMoreChainThroughTheLigatureOfTheLeadingOne
   const std::vector<Case> cases = {
       {"ff in the set", kGlyphs, {{ff, i, ffi}, {ff, l, ffl}, {f, f, ff}, {f, i, fi}}},
       {"ff not in the set", {f, i, l, fi, ffi, ffl}, {{f, i, fi}}},
-      {"four components through fff",
-       {f, i, ff, fff, fffi},
-       {{fff, i, fffi}, {f, f, ff}, {ff, f, fff}}},
+      // f f comes before f f f in the set, so a shaper makes ff f of f f f: no rule ff f.
+      {"four components through fff", {f, i, ff, fff, fffi}, {{fff, i, fffi}, {f, f, ff}}},
       {"the leading components need not be in the set", {i, ff, ffi}, {{ff, i, ffi}}},
   };
   for (const Case& c : cases) {
@@ -98,6 +97,23 @@ TEST(GsubLigatures, TheLeadingLigatureMayComeFromAnyChosenLookupButNotFromOthers
   const Bytes otherFeature =
       layoutTable(oneScript({{"liga", {0}}, {"dlig", {1}}}, {ffiOnly, ffOnly}), kGsubExtension);
   EXPECT_EQ(liga(otherFeature).rules, Rules{});
+}
+
+// A shaper tries the lookups in order, and the ligatures of a set in order: a ligature whose first
+// components an earlier one takes is never made of its components, and gives no rule.
+TEST(GsubLigatures, ALigatureTheShaperNeverMakesGivesNoRule) {
+  const Bytes earlierLookup =
+      ligaTable({ligatures({{{f, f}, ff}}), ligatures({{{f, f, i}, ffi}, {{f, i}, fi}})});
+  EXPECT_EQ(liga(earlierLookup).rules, (Rules{{f, f, ff}, {f, i, fi}}));
+  const Bytes earlierInTheSet = ligaTable({ligatures({{{f, f}, ff}, {{f, f, i}, ffi}})});
+  EXPECT_EQ(liga(earlierInTheSet).rules, (Rules{{f, f, ff}}));
+  // f f i first: each is made of its components.
+  const Bytes longestFirst = ligaTable({ligatures({{{f, f, i}, ffi}, {{f, f}, ff}})});
+  EXPECT_EQ(liga(longestFirst).rules, (Rules{{ff, i, ffi}, {f, f, ff}}));
+  // An earlier two-component ligature whose glyph is outside the set still comes first.
+  const Bytes outsideFirst =
+      ligaTable({ligatures({{{f, i}, kNotInSet}}), ligatures({{{f, i}, fi}})});
+  EXPECT_EQ(liga(outsideFirst).rules, Rules{});
 }
 
 TEST(GsubLigatures, TheFirstRuleForAPairIsKept) {

@@ -115,8 +115,8 @@ TEST(CffBrokenTables, EachFaultHasItsStatus) {
   cases.push_back({"empty table", {}, CffStatus::headerShort});
   cases.push_back({"three bytes", cut(plain.bytes, 3), CffStatus::headerShort});
   cases.push_back({"hdrSize 3", changed(2, 3), CffStatus::headerShort});
-  cases.push_back({"CFF2 without its Global Subr INDEX", Bytes{2, 0, 5, 0, 0},
-                   CffStatus::indexPastEnd});
+  cases.push_back(
+      {"CFF2 without its Global Subr INDEX", Bytes{2, 0, 5, 0, 0}, CffStatus::indexPastEnd});
   cases.push_back({"major version 3", changed(0, 3), CffStatus::unknownVersion});
   cases.push_back(
       {"Name INDEX count past the end", Bytes{1, 0, 4, 4, 0, 5, 1, 1}, CffStatus::indexPastEnd});

@@ -516,6 +516,53 @@ TEST(KernLimits, BoundariesOfEachMode) {
   }
 }
 
+// The streamed mode writes every pair, and says so when a TFM file may not hold them: 16 glyphs
+// with 16 codes each, every left glyph kerning `rights` right glyphs, give 256 * rights * 16 KRN
+// lines. pltotf refuses the table that the warning names and takes the one below it.
+TEST(KernStreamed, SaysWhenATfmFileMayNotHoldEveryPair) {
+  struct Case {
+    int rights;
+    int lines;
+    bool warned;
+  };
+  const Case cases[] = {{7, 28672, false}, {16, 65536, true}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(std::to_string(row.rights) + " right glyphs");
+    FontSpec fontSpec;
+    fontSpec.head.unitsPerEm = 1000;
+    for (int glyph = 1; glyph <= 16; ++glyph) fontSpec.addGlyph(glyph, 600, 0, 700);
+    for (int code = 0; code < 256; ++code) fontSpec.codeToGlyph[code] = 1 + code % 16;
+    std::vector<KernPair> pairs;
+    for (int left = 1; left <= 16; ++left) {
+      for (int right = 1; right <= row.rights; ++right) {
+        pairs.push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right),
+                         static_cast<std::int16_t>(-(left * 16 + right))});
+      }
+    }
+    const support::Conversion c =
+        support::convert(withPairs(fontSpec, pairs).build(), settingsFor(kStreamed, 1));
+    ASSERT_EQ(c.result, 0) << c.console;
+    EXPECT_EQ(countOf(c.pl, "  (KRN "), static_cast<std::size_t>(row.lines));
+    const std::string warning =
+        "test.ttf: " + std::to_string(row.lines) + " kerning data with " +
+        std::to_string(16 * row.rights) +
+        " different values are more than a TFM file is sure to hold: pltotf may refuse the PL "
+        "file (without `-kr' the strongest are kept).\n";
+    EXPECT_EQ(c.console, kStreamedWarning + (row.warned ? warning : std::string()));
+    if (support::findProgram("pltotf").empty()) {
+      if (support::inCi()) FAIL() << "pltotf is not installed";
+      continue;
+    }
+    support::TempDir dir;
+    dir.write("test.pl", c.pl);
+    const support::Run run = support::runProgram("pltotf", {"test.pl", "test.tfm"}, dir.path);
+    const std::string said = run.out + run.err;
+    const bool refused = said.find("LIGTABLE too long") != std::string::npos ||
+                         said.find("too large") != std::string::npos;
+    EXPECT_EQ(refused, row.warned) << said.substr(0, 300);
+  }
+}
+
 // -32768 has the largest magnitude of all and is kept ahead of 256 entries of 32767.
 TEST(KernSorted, MinusThirtyTwoThousandSevenHundredSixtyEightIsTheStrongest) {
   FontSpec fontSpec = lettersFont("ABCDEFGHIJKLMNOP");
