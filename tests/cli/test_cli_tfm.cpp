@@ -69,16 +69,6 @@ std::vector<Case> cases() {
   return all;
 }
 
-// Skips the test when something it needs is missing, and fails it in CI.
-#define REQUIRE_PRESENT(missingText)           \
-  do {                                         \
-    const std::string missing = (missingText); \
-    if (!missing.empty()) {                    \
-      if (support::inCi()) FAIL() << missing;  \
-      GTEST_SKIP() << missing;                 \
-    }                                          \
-  } while (false)
-
 std::string missingFor(const Case& c) {
   if (support::findProgram("pltotf").empty()) return "pltotf is not on PATH";
   if (!fs::exists(c.font)) return "the font " + c.font + " is not installed";

@@ -33,15 +33,6 @@ std::string missingFor(const fs::path& font, std::string& encoding) {
   return "";
 }
 
-#define REQUIRE_PRESENT(missingText)           \
-  do {                                         \
-    const std::string missing = (missingText); \
-    if (!missing.empty()) {                    \
-      if (support::inCi()) FAIL() << missing;  \
-      GTEST_SKIP() << missing;                 \
-    }                                          \
-  } while (false)
-
 struct Checked {
   const char* label;  // the instance's part of the file names
   const char* location;

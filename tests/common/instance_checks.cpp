@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "code_characters.h"
 #include "harfbuzz_shaper.h"
 #include "support.h"
 
@@ -111,43 +112,14 @@ std::vector<std::string> characterDifferences(const plfile::PlFile& pl,
 
 KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
                                    const fs::path& fontFile, const fs::path& encoding) {
-  struct CodeCharacter {
-    std::string name;
-    int glyph;
-    int character;
-  };
-  std::map<int, CodeCharacter> codes;
-  std::vector<std::pair<std::string, std::string>> removals;
-  const support::Run run = support::runProgram(
-      "/usr/bin/python3",
-      {(fs::path(ORVALE_SOURCE_DIR) / "tests/scripts/code_characters.py").string(),
-       fontFile.string(), encoding.string()},
-      fs::current_path());
+  const oracle::CodeCharacters expected =
+      oracle::codeCharacters(fontFile.string(), encoding.string());
   KernAgreement agreement;
-  if (run.status != 0) {
-    agreement.problems.push_back("code_characters.py failed: " + run.err);
+  if (!expected.error.empty()) {
+    agreement.problems.push_back(expected.error);
     return agreement;
   }
-  std::istringstream lines(run.out);
-  std::string kind;
-  while (lines >> kind) {
-    if (kind == "code") {
-      int code = 0;
-      CodeCharacter entry;
-      lines >> code >> entry.name >> entry.glyph >> entry.character;
-      codes[code] = entry;
-    } else if (kind == "remove") {
-      std::string left, right;
-      lines >> left >> right;
-      removals.emplace_back(left, right);
-    }
-  }
-  const auto removed = [&removals](const std::string& left, const std::string& right) {
-    for (const auto& [l, r] : removals) {
-      if ((l == "*" || l == left) && (r == "*" || r == right)) return true;
-    }
-    return false;
-  };
+  const std::map<int, oracle::CodeCharacter>& codes = expected.codes;
   hbtest::Shaper shaper(font, "kern");
   const double unitsPerEm = hb_face_get_upem(hb_font_get_face(font));
   for (const auto& [left, leftCode] : codes) {
@@ -161,7 +133,7 @@ KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
     }
     for (const auto& [right, rightCode] : codes) {
       if (leftCode.character < 0 || rightCode.character < 0) continue;
-      if (ligs.count(right) != 0 || removed(leftCode.name, rightCode.name)) continue;
+      if (ligs.count(right) != 0 || expected.removed(leftCode.name, rightCode.name)) continue;
       const hbtest::Shaped shaped =
           shaper.shape({static_cast<hb_codepoint_t>(leftCode.character),
                         static_cast<hb_codepoint_t>(rightCode.character)});

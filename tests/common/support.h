@@ -161,6 +161,17 @@ std::vector<std::filesystem::path> veraFonts();
 // True in CI, where the TeX tools and the Vera fonts must be there.
 bool inCi();
 
+// Skips the test when missingText (what it needs and is not here) is not empty, and fails it in
+// CI, where everything must be there. For a test body (it expands to GoogleTest's macros).
+#define REQUIRE_PRESENT(missingText)           \
+  do {                                         \
+    const std::string missing = (missingText); \
+    if (!missing.empty()) {                    \
+      if (support::inCi()) FAIL() << missing;  \
+      GTEST_SKIP() << missing;                 \
+    }                                          \
+  } while (false)
+
 std::string currentPath();
 
 // PATH as given while the object lives (for a fake program put ahead of the real one).

@@ -69,16 +69,6 @@ const Case kCases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
 
-// Skips the test when something it needs is missing, and fails it in CI.
-#define REQUIRE_PRESENT(missingText)           \
-  do {                                         \
-    const std::string missing = (missingText); \
-    if (!missing.empty()) {                    \
-      if (support::inCi()) FAIL() << missing;  \
-      GTEST_SKIP() << missing;                 \
-    }                                          \
-  } while (false)
-
 // The path kpsewhich gives for a file name, or an empty text.
 std::string kpsewhich(const std::string& name) {
   if (support::findProgram("kpsewhich").empty()) return "";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "code_characters.h"
 #include "feature_road.h"
 #include "harfbuzz_shaper.h"
 #include "pl_file.h"
@@ -58,49 +59,6 @@ const Case kCases[] = {
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.label; }
-
-// What fontTools finds for each code of the encoding: its name, its glyph before any feature,
-// and a character of that glyph (-1: none); and the encoding's kern removals.
-struct CodeCharacter {
-  std::string name;
-  int glyph = -1;
-  int character = -1;
-};
-struct Expected {
-  std::map<int, CodeCharacter> codes;
-  std::vector<std::pair<std::string, std::string>> removals;
-};
-
-Expected codeCharacters(const std::string& font, const std::string& encoding) {
-  const support::Run run = support::runProgram(
-      "/usr/bin/python3",
-      {(fs::path(ORVALE_SOURCE_DIR) / "tests/scripts/code_characters.py").string(), font, encoding},
-      fs::current_path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  Expected expected;
-  std::istringstream lines(run.out);
-  std::string kind;
-  while (lines >> kind) {
-    if (kind == "code") {
-      int code = 0;
-      CodeCharacter entry;
-      lines >> code >> entry.name >> entry.glyph >> entry.character;
-      expected.codes[code] = entry;
-    } else if (kind == "remove") {
-      std::string left, right;
-      lines >> left >> right;
-      expected.removals.emplace_back(left, right);
-    }
-  }
-  return expected;
-}
-
-bool removed(const Expected& expected, const std::string& left, const std::string& right) {
-  for (const auto& [l, r] : expected.removals) {
-    if ((l == "*" || l == left) && (r == "*" || r == right)) return true;
-  }
-  return false;
-}
 
 std::string encodingPath() {
   std::string path = support::runProgram("kpsewhich", {"ec.enc"}, fs::current_path()).out;
@@ -180,7 +138,8 @@ class FeaturesRealFonts : public testing::TestWithParam<Case> {
     }
     encoding_ = road::texEncoding("ec.enc");
     ASSERT_NE(encoding_, nullptr);
-    expected_ = codeCharacters(GetParam().path, encodingPath());
+    expected_ = oracle::codeCharacters(GetParam().path, encodingPath());
+    ASSERT_EQ(expected_.error, "");
     ASSERT_GT(expected_.codes.size(), 200u);
     text_ = support::readFile(GetParam().path);
     const fixture::Bytes bytes(text_.begin(), text_.end());
@@ -197,7 +156,7 @@ class FeaturesRealFonts : public testing::TestWithParam<Case> {
   }
 
   std::unique_ptr<orvale::Encoding> encoding_;
-  Expected expected_;
+  oracle::CodeCharacters expected_;
   std::string text_;
   road::FeatureConversion conversion_;
   plfile::PlFile pl_;
@@ -306,7 +265,7 @@ TEST_P(FeaturesRealFonts, KernsAreWhatHarfBuzzGivesEveryPairWithTheFeatures) {
     const int leftGlyph = conversion_.glyph[static_cast<std::size_t>(left)];
     for (const auto& [right, rightEntry] : expected_.codes) {
       if (rightEntry.character < 0) continue;
-      if (ligs.count(right) != 0 || removed(expected_, leftEntry.name, rightEntry.name)) continue;
+      if (ligs.count(right) != 0 || expected_.removed(leftEntry.name, rightEntry.name)) continue;
       const int rightGlyph = conversion_.glyph[static_cast<std::size_t>(right)];
       const Shaped shaped = shape(font, buffer_,
                                   {static_cast<hb_codepoint_t>(leftEntry.character),

@@ -15,6 +15,7 @@
 
 #include "base/encoding.h"
 #include "base/settings.h"
+#include "code_characters.h"
 #include "enc/encoding_file.h"
 #include "harfbuzz_shaper.h"
 #include "layout_builder.h"
@@ -216,48 +217,6 @@ const RealFont kFonts[] = {
      "texgyrepagella-regular"},
 };
 
-struct CodeGlyph {
-  std::string name;
-  int glyph;
-  int character;  // -1: none maps to the glyph
-};
-
-struct Expected {
-  std::map<int, CodeGlyph> codes;
-  std::vector<std::pair<std::string, std::string>> removals;
-};
-
-Expected codeCharacters(const std::string& font, const std::string& encoding) {
-  const support::Run run = support::runProgram(
-      "/usr/bin/python3",
-      {(fs::path(ORVALE_SOURCE_DIR) / "tests/scripts/code_characters.py").string(), font, encoding},
-      fs::current_path());
-  EXPECT_EQ(run.status, 0) << run.err;
-  Expected expected;
-  std::istringstream lines(run.out);
-  std::string kind;
-  while (lines >> kind) {
-    if (kind == "code") {
-      int code = 0;
-      CodeGlyph glyph;
-      lines >> code >> glyph.name >> glyph.glyph >> glyph.character;
-      expected.codes[code] = glyph;
-    } else if (kind == "remove") {
-      std::string left, right;
-      lines >> left >> right;
-      expected.removals.emplace_back(left, right);
-    }
-  }
-  return expected;
-}
-
-bool removed(const Expected& expected, const std::string& left, const std::string& right) {
-  for (const auto& [l, r] : expected.removals) {
-    if ((l == "*" || l == left) && (r == "*" || r == right)) return true;
-  }
-  return false;
-}
-
 std::string missingTools(const RealFont& font, std::string& encoding) {
   encoding = support::runProgram("kpsewhich", {"ec.enc"}, fs::current_path()).out;
   if (!encoding.empty() && encoding.back() == '\n') encoding.pop_back();
@@ -286,7 +245,8 @@ TEST_P(OpenTypeRealFonts, KernsAreWhatHarfBuzzGivesEveryPairOfCodes) {
   ASSERT_EQ(made.status, 0) << made.err;
   const plfile::PlFile pl = plfile::parsePl(dir.read(std::string(GetParam().stem) + ".pl"));
   ASSERT_EQ(pl.error, "");
-  const Expected expected = codeCharacters(GetParam().path, encoding);
+  const oracle::CodeCharacters expected = oracle::codeCharacters(GetParam().path, encoding);
+  ASSERT_EQ(expected.error, "");
   ASSERT_GT(expected.codes.size(), 200u);
 
   const std::string bytes = support::readFile(GetParam().path);
@@ -309,7 +269,7 @@ TEST_P(OpenTypeRealFonts, KernsAreWhatHarfBuzzGivesEveryPairOfCodes) {
     }
     for (const auto& [right, rightGlyph] : expected.codes) {
       if (leftGlyph.character < 0 || rightGlyph.character < 0) continue;
-      if (ligs.count(right) != 0 || removed(expected, leftGlyph.name, rightGlyph.name)) continue;
+      if (ligs.count(right) != 0 || expected.removed(leftGlyph.name, rightGlyph.name)) continue;
       const hbtest::Shaped shaped =
           shaper.shape({static_cast<hb_codepoint_t>(leftGlyph.character),
                         static_cast<hb_codepoint_t>(rightGlyph.character)});
