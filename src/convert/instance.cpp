@@ -113,6 +113,22 @@ void bufferWholeFont(FontInput* input) {
   peekBytes(input, 0, static_cast<std::size_t>(input->size));
 }
 
+// True when an instance before the index-th has the index-th's name records, so that its files
+// would be named alike and the later ones would replace the earlier ones'.
+bool namedLikeAnEarlierInstance(const AxisTable& axes, int index, const NamedInstance& named) {
+  for (int i = 0; i < index; ++i) {
+    NamedInstance earlier;
+    if (!readNamedInstance(axes, i, earlier)) continue;
+    const bool samePostScriptName =
+        named.postScriptNameID != kNoNameID && earlier.postScriptNameID == named.postScriptNameID;
+    const bool sameSubfamily = named.postScriptNameID == kNoNameID &&
+                               earlier.postScriptNameID == kNoNameID &&
+                               earlier.subfamilyNameID == named.subfamilyNameID;
+    if (samePostScriptName || sameSubfamily) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void findInstanceNames(Workspace& work, const ConversionRequest& request, InstanceNames& names) {
@@ -136,15 +152,17 @@ void findInstanceNames(Workspace& work, const ConversionRequest& request, Instan
   NamedInstance named;
   if (!readNamedInstance(work.instance.axes, request.instance, named)) return;
   char text[kInstanceNameSize];
-  if (named.postScriptNameID != kNoNameID &&
+  const bool ownName = !namedLikeAnEarlierInstance(work.instance.axes, request.instance, named);
+  if (ownName && named.postScriptNameID != kNoNameID &&
       findNameText(name, named.postScriptNameID, text, sizeof text) && text[0] != '\0') {
     appendKept(names.label, sizeof names.label, text, false);
     appendKept(names.postScriptName, sizeof names.postScriptName, text, true);
-  } else if (findNameText(name, named.subfamilyNameID, text, sizeof text)) {
+  } else if (ownName && findNameText(name, named.subfamilyNameID, text, sizeof text)) {
     appendKept(names.label, sizeof names.label, text, false);
     joinedPostScriptName(name, names.label, names.postScriptName, sizeof names.postScriptName);
   }
-  // An instance without a name that a file can carry is named by its place in fvar.
+  // An instance without a name that a file can carry, or with an earlier one's, is named by its
+  // place in fvar.
   if (names.label[0] == '\0') {
     std::snprintf(names.label, sizeof names.label, "instance%d", request.instance + 1);
     joinedPostScriptName(name, names.label, names.postScriptName, sizeof names.postScriptName);

@@ -120,6 +120,30 @@ TEST(VariableFontFiles, EachNamedInstanceGetsItsFilesAndAStaticFontItsMapLineNam
   }
 }
 
+// Named instances whose name records an earlier instance has (a subfamily name, or a PostScript
+// name) are named by their place in fvar, so that no instance's files replace another's.
+TEST(VariableFontFiles, InstancesNamedLikeAnEarlierOneAreNamedByTheirPlace) {
+  support::TempDir dir;
+  var_fixture::VarFontSpec spec = var_fonts::metricsFont();
+  spec.instances = {{256, {100, 100, 0}},
+                    {257, {900, 75, -12}, 260},
+                    {256, {400, 125, -6}},
+                    {258, {400, 100, 0}, 260}};
+  dir.write("font.ttf", spec.build());
+  dir.write("test.enc", instcheck::builtFontEncoding(3));
+  const support::Run made = run(dir, {"-e", "test.enc", "font.ttf"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_NE(made.err.find("Processing `font.ttf', instance instance3.\n"), std::string::npos)
+      << made.err;
+  EXPECT_EQ(dir.listing(), (Names{"font-Name256.pl", "font-Name260.pl", "font-instance3.pl",
+                                  "font-instance4.pl", "font.ttf", "test.enc"}));
+  // Each file holds its own instance.
+  EXPECT_NE(dir.read("font-instance3.pl").find("(COMMENT Instance: instance3, wght 400, wdth 125"),
+            std::string::npos);
+  EXPECT_NE(dir.read("font-instance4.pl").find("(COMMENT Instance: instance4, wght 400, wdth 100"),
+            std::string::npos);
+}
+
 TEST(VariableFontFiles, TheLocationOfXNamesItsFiles) {
   support::TempDir dir;
   dir.write("font.ttf", var_fonts::metricsFont().build());
