@@ -11,8 +11,7 @@ namespace {
 // as NFSS drops "m" from a series unless it stands alone.
 constexpr const char* kWeightNames[] = {"ul", "el", "l", "", "mb", "sb", "b", "eb", "ub"};
 constexpr const char* kWidthNames[] = {"uc", "ec", "c", "sc", "", "sx", "x", "ex", "ux"};
-constexpr int kMediumWeight = 4;
-constexpr int kMediumWidth = 5;
+constexpr int kMediumWidth = 5;  // what a width class out of range is taken as
 constexpr int kBoldWeight = 7;
 
 struct EncodingRow {
