@@ -152,12 +152,19 @@ void findInstanceNames(Workspace& work, const ConversionRequest& request, Instan
   NamedInstance named;
   if (!readNamedInstance(work.instance.axes, request.instance, named)) return;
   char text[kInstanceNameSize];
-  const bool ownName = !namedLikeAnEarlierInstance(work.instance.axes, request.instance, named);
-  if (ownName && named.postScriptNameID != kNoNameID &&
-      findNameText(name, named.postScriptNameID, text, sizeof text) && text[0] != '\0') {
+  const bool hasPostScriptName = named.postScriptNameID != kNoNameID &&
+                                 findNameText(name, named.postScriptNameID, text, sizeof text) &&
+                                 text[0] != '\0';
+  const bool hasSubfamilyName =
+      !hasPostScriptName && findNameText(name, named.subfamilyNameID, text, sizeof text);
+  // Earlier instances are looked through only for one with a name (a nameless one's place names it
+  // already), so a font of many nameless instances costs no more than their number.
+  const bool ownName = (hasPostScriptName || hasSubfamilyName) &&
+                       !namedLikeAnEarlierInstance(work.instance.axes, request.instance, named);
+  if (ownName && hasPostScriptName) {
     appendKept(names.label, sizeof names.label, text, false);
     appendKept(names.postScriptName, sizeof names.postScriptName, text, true);
-  } else if (ownName && findNameText(name, named.subfamilyNameID, text, sizeof text)) {
+  } else if (ownName) {
     appendKept(names.label, sizeof names.label, text, false);
     joinedPostScriptName(name, names.label, names.postScriptName, sizeof names.postScriptName);
   }
