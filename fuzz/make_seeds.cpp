@@ -16,7 +16,7 @@
 namespace {
 
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 struct Seed {
   std::string name;
@@ -27,22 +27,22 @@ struct Seed {
 };
 
 // A few letters with heights and depths, as the usual text font has.
-FontSpec letters() {
-  FontSpec fontSpec;
-  fontSpec.addGlyph(' ', 569, 0, 0);
-  fontSpec.glyphs.back().hasData = false;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('V', 1366, 0, 1409);
-  fontSpec.addGlyph('g', 1139, -431, 1082);
-  fontSpec.addGlyph('x', 1000, 0, 1082);
-  fontSpec.addGlyph('M', 1821, 0, 1409);
-  fontSpec.addGlyph('(', 682, -431, 1484);
-  fontSpec.addGlyph(0xE9, 1139, -25, 1484);
-  return fontSpec;
+FontRecipe letters() {
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph(' ', 569, 0, 0);
+  fontRecipe.glyphs.back().hasData = false;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('V', 1366, 0, 1409);
+  fontRecipe.addGlyph('g', 1139, -431, 1082);
+  fontRecipe.addGlyph('x', 1000, 0, 1082);
+  fontRecipe.addGlyph('M', 1821, 0, 1409);
+  fontRecipe.addGlyph('(', 682, -431, 1484);
+  fontRecipe.addGlyph(0xE9, 1139, -25, 1484);
+  return fontRecipe;
 }
 
-FontSpec kerned(std::uint16_t firstCoverage) {
-  FontSpec fontSpec = letters();
+FontRecipe kerned(std::uint16_t firstCoverage) {
+  FontRecipe fontRecipe = letters();
   std::vector<fixture::KernSubtable> subtables;
   if (firstCoverage >> 8 != 0) {
     fixture::KernSubtable other;
@@ -53,8 +53,8 @@ FontSpec kerned(std::uint16_t firstCoverage) {
   fixture::KernSubtable pairs;
   pairs.pairs = {{2, 3, -152}, {3, 2, -152}, {2, 4, -40}, {4, 2, 30}, {6, 2, 0}, {8, 1, -20}};
   subtables.push_back(pairs);
-  fontSpec.kern = subtables;
-  return fontSpec;
+  fontRecipe.kern = subtables;
+  return fontRecipe;
 }
 
 // A small encoding file: letters at their codes, hyphen at two, the f ligatures, and LIGKERN
@@ -84,19 +84,19 @@ std::string encodingFile() {
 }
 
 // letters() with a Unicode map in place of the byte map, and glyph names for some glyphs.
-FontSpec unicodeLetters(int format) {
-  FontSpec fontSpec = letters();
+FontRecipe unicodeLetters(int format) {
+  FontRecipe fontRecipe = letters();
   fixture::CharMap characters;
-  for (const auto& [code, glyph] : fontSpec.codeToGlyph) {
+  for (const auto& [code, glyph] : fontRecipe.codeToGlyph) {
     characters[static_cast<std::uint32_t>(code)] = glyph;
   }
   characters[0x416] = 2;
   if (format != 6) characters[0x1D400] = 3;  // format 6 holds 16-bit characters only
-  fontSpec.maxp = true;
-  if (format == 4) fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters, 3, 1, true)};
-  if (format == 6) fontSpec.cmapSubtables = {fixture::unicodeFormat6(characters)};
-  if (format == 12) fontSpec.cmapSubtables = {fixture::unicodeFormat12(characters)};
-  return fontSpec;
+  fontRecipe.maxp = true;
+  if (format == 4) fontRecipe.cmapSubtables = {fixture::unicodeFormat4(characters, 3, 1, true)};
+  if (format == 6) fontRecipe.cmapSubtables = {fixture::unicodeFormat6(characters)};
+  if (format == 12) fontRecipe.cmapSubtables = {fixture::unicodeFormat12(characters)};
+  return fontRecipe;
 }
 
 fuzzing::Options options(unsigned flags, int heightAdjust = 0, int depthAdjust = 0,
@@ -134,12 +134,12 @@ std::vector<Seed> seeds() {
       {"letters-info-7bit", options(kInfo | kSevenBit, 50, -30, 12000), letters().build()});
   list.push_back({"kern-sorted", options(kInfo), kerned(0x0001).build()});
   list.push_back({"kern-streamed", options(kStreamedKern | kQuiet), kerned(0x0001).build()});
-  FontSpec countPastEnd = kerned(0x0001);
+  FontRecipe countPastEnd = kerned(0x0001);
   countPastEnd.kern->back().nPairs = 65535;
   list.push_back({"kern-count-past-end", options(kStreamedKern), countPastEnd.build()});
   list.push_back({"kern-after-format2", options(kInfo | kStreamedKern), kerned(0x0201).build()});
 
-  FontSpec italic = letters();
+  FontRecipe italic = letters();
   italic.head.macStyle = 0x0002;
   italic.os2.fsSelection = 0x0001;
   italic.os2.usWeightClass = 700;
@@ -148,12 +148,12 @@ std::vector<Seed> seeds() {
   italic.post.angleFraction = 0x8000;
   list.push_back({"italic-bold", options(kInfo), italic.build()});
 
-  FontSpec longLoca = letters();
+  FontRecipe longLoca = letters();
   longLoca.longLoca = true;
   longLoca.numberOfHMetrics = 3;
   list.push_back({"long-loca-short-hmtx", options(0), longLoca.build()});
 
-  FontSpec names = letters();
+  FontRecipe names = letters();
   names.names = {{0, "(c) 2026 )Test( Foundry"},
                  {1, "Test (Serif"},
                  {1, "Second Family"},
@@ -166,7 +166,7 @@ std::vector<Seed> seeds() {
   list.push_back({"names", options(kInfo), names.build()});
 
   // A cmap whose first subtable is not a byte encoding.
-  FontSpec cmap = letters();
+  FontRecipe cmap = letters();
   std::vector<fixture::Table> tables = cmap.tables();
   fixture::CmapSubtable segments{4, 0, Bytes(24, 0)};
   tables = fixture::replaced(
@@ -180,17 +180,17 @@ std::vector<Seed> seeds() {
   using fuzzing::kEncoding;
   const std::string encoding = encodingFile();
   for (const int format : {4, 6, 12}) {
-    FontSpec fontSpec = unicodeLetters(format);
-    if (format == 4) fontSpec.kern = kerned(0x0001).kern;
+    FontRecipe fontRecipe = unicodeLetters(format);
+    if (format == 4) fontRecipe.kern = kerned(0x0001).kern;
     list.push_back({"encoding-cmap" + std::to_string(format),
                     options(kEncoding | kInfo | (format == 4 ? fuzzing::kMapLines : 0)),
-                    fontSpec.build(), encoding});
+                    fontRecipe.build(), encoding});
   }
-  FontSpec named = unicodeLetters(12);
+  FontRecipe named = unicodeLetters(12);
   named.glyphNames = {".notdef", "space", "A", "V", "g", "x", "M", "#11", "eacute", "ff"};
   named.kern = kerned(0x0201).kern;
   list.push_back({"encoding-post-names", options(kEncoding | kSevenBit), named.build(), encoding});
-  FontSpec standard = unicodeLetters(4);
+  FontRecipe standard = unicodeLetters(4);
   standard.post.format = 0x00010000;
   list.push_back(
       {"encoding-post-standard", options(kEncoding | kQuiet), standard.build(), encoding});
@@ -240,7 +240,7 @@ std::vector<Seed> seeds() {
                      lf::Lookup{1, 0x0010, {lf::singleSubst2({{3, 5}, {7, 2}}, 1)}, 0},
                      lf::Lookup{4, 0, {lf::ligatureSubst({{{2, 3}, 10}, {{8, 4}, 9}})}}}),
       lf::kGsubExtension);
-  FontSpec substituted = unicodeLetters(4);
+  FontRecipe substituted = unicodeLetters(4);
   substituted.glyphs.push_back({900, 0, 700, true});
   substituted.glyphs.push_back({950, -10, 720, true});
   substituted.glyphNames = {".notdef", "space", "A",      "V",     "g",       "x",
@@ -317,7 +317,7 @@ std::vector<Seed> seeds() {
   built += "] def\n";
   list.push_back({"variable-hvar-mvar", options(kEncoding | kInfo | kMapLines | kInstance),
                   var_fonts::metricsFont().build(), built, Bytes{0, 1, 'w', 'g', 'h', 't', 0, 0}});
-  var_fixture::VarFontSpec located = var_fonts::embeddedPeaks();
+  var_fixture::VarFontRecipe located = var_fonts::embeddedPeaks();
   lf::Gdef variableGdef;
   variableGdef.minorVersion = 3;
   variableGdef.variationStore =

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 // --- console capture --------------------------------------------------------------------------
 
@@ -114,31 +114,32 @@ const Char kChars[] = {
 };
 
 Bytes tinyFont() {
-  FontSpec fontSpec;
+  FontRecipe fontRecipe;
   std::map<int, int> glyphOf;
-  for (const Char& c : kChars) glyphOf[c.code] = fontSpec.addGlyph(c.code, c.width, c.yMin, c.yMax);
-  fontSpec.kern = std::vector<fixture::KernSubtable>{
+  for (const Char& c : kChars)
+    glyphOf[c.code] = fontRecipe.addGlyph(c.code, c.width, c.yMin, c.yMax);
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{
       {0x0001,
        {{static_cast<std::uint16_t>(glyphOf['A']), static_cast<std::uint16_t>(glyphOf['V']), -80}},
        {},
        std::nullopt}};
-  return fontSpec.build();
+  return fontRecipe.build();
 }
 
 // Another font, so that a test can tell which of two files was read.
 Bytes otherFont() {
-  FontSpec fontSpec;
-  fontSpec.names = {{0, "Copyright other"}, {1, "Other Serif"}};
-  fontSpec.addGlyph('B', 1200, -10, 1400);
-  return fontSpec.build();
+  FontRecipe fontRecipe;
+  fontRecipe.names = {{0, "Copyright other"}, {1, "Other Serif"}};
+  fontRecipe.addGlyph('B', 1200, -10, 1400);
+  return fontRecipe.build();
 }
 
 // A font that fails in its cmap reader, after the name table has been written.
 Bytes badCmapFont() {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
   return fixture::buildFont(fixture::replaced(
-      fontSpec.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
+      fontRecipe.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
 }
 
 std::string fixed7(double value) {

@@ -25,11 +25,11 @@ std::string encodingText(const std::string& name = "TestEncoding") {
 
 // A font with a Unicode map only: A and B.
 fixture::Bytes unicodeFont() {
-  fixture::FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('B', 1300, 0, 1409);
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
-  return fontSpec.build();
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('B', 1300, 0, 1409);
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
+  return fontRecipe.build();
 }
 
 support::Run run(const support::TempDir& dir, const std::vector<std::string>& args) {

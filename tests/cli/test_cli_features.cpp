@@ -25,14 +25,14 @@ std::string encodingText() {
 
 // a and b, whose small capitals are glyphs 3 and 4 (smcp); the font has no onum.
 fixture::Bytes smallCapsFont() {
-  fixture::FontSpec spec;
-  spec.addGlyph('a', 500, 0, 500);
-  spec.addGlyph('b', 600, 0, 700);
-  spec.glyphs.push_back({700, 0, 400, true});
-  spec.glyphs.push_back({800, 0, 400, true});
-  spec.glyphNames = std::vector<std::string>{".notdef", "a", "b", "a.sc", "b.sc"};
-  spec.cmapSubtables = {fixture::unicodeFormat4({{'a', 1}, {'b', 2}})};
-  std::vector<fixture::Table> tables = spec.tables();
+  fixture::FontRecipe recipe;
+  recipe.addGlyph('a', 500, 0, 500);
+  recipe.addGlyph('b', 600, 0, 700);
+  recipe.glyphs.push_back({700, 0, 400, true});
+  recipe.glyphs.push_back({800, 0, 400, true});
+  recipe.glyphNames = std::vector<std::string>{".notdef", "a", "b", "a.sc", "b.sc"};
+  recipe.cmapSubtables = {fixture::unicodeFormat4({{'a', 1}, {'b', 2}})};
+  std::vector<fixture::Table> tables = recipe.tables();
   tables.push_back(
       {"GSUB", layout_fixture::layoutTable(
                    layout_fixture::oneScript(

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, TfmFiles, ::testing::ValuesIn(cases()),
 // --- the command line around the TFM file --------------------------------------------------------
 
 fixture::Bytes smallFont(const char* family) {
-  fixture::FontSpec font;
+  fixture::FontRecipe font;
   font.names = {{0, "Copyright test"}, {1, family}};
   font.addGlyph('A', 1366, 0, 1409);
   font.addGlyph('V', 1366, -20, 1409);
@@ -134,7 +134,7 @@ fixture::Bytes smallFont(const char* family) {
 // More kerning pairs than a TFM file has room for: 200 glyphs on codes 32 to 231, each kerned
 // with every other, in 100 amounts.
 fixture::Bytes overfullFont() {
-  fixture::FontSpec font;
+  fixture::FontRecipe font;
   for (int code = 32; code < 232; ++code) font.addGlyph(code, 600, 0, 700);
   std::vector<fixture::KernPair> pairs;
   for (std::uint16_t left = 1; left <= 200; ++left) {
@@ -150,7 +150,7 @@ fixture::Bytes overfullFont() {
 // so the last code has the first code's glyph), 255 widths, 255 heights and depths (more than its
 // tables hold), and with -kr 30,625 kerns, most programs starting past step 255.
 fixture::Bytes fullFont() {
-  fixture::FontSpec font;
+  fixture::FontRecipe font;
   for (int code = 0; code < 255; ++code) {
     font.addGlyph(code, static_cast<std::uint16_t>(500 + code), static_cast<std::int16_t>(-code),
                   static_cast<std::int16_t>(600 + code));

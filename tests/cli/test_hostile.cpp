@@ -218,10 +218,10 @@ std::string banner() {
 const std::string kHint = "Type `orvale -h' for help.\n";
 
 Bytes font(std::uint16_t widthOfA = 1366) {
-  fixture::FontSpec fontSpec;
-  fontSpec.addGlyph('A', widthOfA, 0, 1409);
-  fontSpec.addGlyph('g', 1139, -431, 1082);
-  return fontSpec.build();
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', widthOfA, 0, 1409);
+  fontRecipe.addGlyph('g', 1139, -431, 1082);
+  return fontRecipe.build();
 }
 
 // The PL text of a font, with fileNameText in its FileName comment (the base name, with any

@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 // A font with two glyphs and one kerning pair, so the run reaches every reader.
 fixture::Bytes kernedFont() {
-  fixture::FontSpec fontSpec;
-  const int a = fontSpec.addGlyph('A', 1366, 0, 1409);
-  const int v = fontSpec.addGlyph('V', 1366, 0, 1409);
+  fixture::FontRecipe fontRecipe;
+  const int a = fontRecipe.addGlyph('A', 1366, 0, 1409);
+  const int v = fontRecipe.addGlyph('V', 1366, 0, 1409);
   fixture::KernSubtable subtable;
   subtable.pairs = {{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(v), -80}};
-  fontSpec.kern = std::vector<fixture::KernSubtable>{subtable};
-  return fontSpec.build();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{subtable};
+  return fontRecipe.build();
 }
 
 TEST(Install, PutsProgramAndManualPageUnderThePrefixAndTheProgramRuns) {

@@ -23,10 +23,11 @@ using fixture::Bytes;
 // 16 glyphs of 16 codes each, and every pair of them kerned `repeats` times: with -kr each code
 // gets 16 * repeats pairs of 16 KRN lines, 65,536 * repeats lines in all.
 Bytes longKernFont(int repeats, std::int16_t value) {
-  fixture::FontSpec fontSpec;
+  fixture::FontRecipe fontRecipe;
   for (int glyph = 1; glyph <= 16; ++glyph) {
-    fontSpec.glyphs.push_back({1000, -100, 700, true});
-    for (int code = (glyph - 1) * 16; code < glyph * 16; ++code) fontSpec.codeToGlyph[code] = glyph;
+    fontRecipe.glyphs.push_back({1000, -100, 700, true});
+    for (int code = (glyph - 1) * 16; code < glyph * 16; ++code)
+      fontRecipe.codeToGlyph[code] = glyph;
   }
   std::vector<fixture::KernPair> pairs;
   for (int round = 0; round < repeats; ++round) {
@@ -34,8 +35,8 @@ Bytes longKernFont(int repeats, std::int16_t value) {
       for (std::uint16_t right = 1; right <= 16; ++right) pairs.push_back({left, right, value});
     }
   }
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  return fontSpec.build();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  return fontRecipe.build();
 }
 
 // The names in the directory that begin with a dot: the temporary files a run left.
@@ -111,10 +112,10 @@ TEST(InterruptedRuns, ASignalOfTheRunsOwnWritesLeavesNothing) {
   for (const int signal : {SIGXFSZ, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     support::TempDir dir;
-    fixture::FontSpec fontSpec;
-    fontSpec.addGlyph('A', 1000, 0, 700);
-    fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
-    dir.write("x.ttf", fontSpec.build());
+    fixture::FontRecipe fontRecipe;
+    fontRecipe.addGlyph('A', 1000, 0, 700);
+    fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+    dir.write("x.ttf", fontRecipe.build());
     dir.write("long.ttf", longKernFont(1, -50));
     dir.write("test.enc", encoding);
     dir.write("x.pl", earlier);

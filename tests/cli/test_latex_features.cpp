@@ -21,23 +21,23 @@ using Lines = std::vector<std::string>;
 
 // Glyphs: a, b and one, then their forms: a.sc b.sc one.osf one.lf one.tf.
 fixture::Bytes featureFont(std::uint16_t selection, std::int16_t angle, const std::string& name) {
-  fixture::FontSpec spec;
-  spec.names = {{0, "Copyright test"}, {1, "Test Serif"}, {6, name}};
-  spec.os2 = {3, 400, 5, selection};
-  spec.post.angleInteger = angle;
-  spec.addGlyph('a', 500, 0, 500);
-  spec.addGlyph('b', 520, 0, 700);
-  spec.addGlyph('1', 540, 0, 650);
+  fixture::FontRecipe recipe;
+  recipe.names = {{0, "Copyright test"}, {1, "Test Serif"}, {6, name}};
+  recipe.os2 = {3, 400, 5, selection};
+  recipe.post.angleInteger = angle;
+  recipe.addGlyph('a', 500, 0, 500);
+  recipe.addGlyph('b', 520, 0, 700);
+  recipe.addGlyph('1', 540, 0, 650);
   for (const int width : {600, 620, 640, 660, 680}) {
-    spec.glyphs.push_back({static_cast<std::uint16_t>(width), 0, 450});
+    recipe.glyphs.push_back({static_cast<std::uint16_t>(width), 0, 450});
   }
-  spec.glyphNames = {".notdef", "a", "b", "one", "a.sc", "b.sc", "one.osf", "one.lf", "one.tf"};
-  spec.cmapSubtables = {fixture::unicodeFormat4({{'a', 1}, {'b', 2}, {'1', 3}})};
+  recipe.glyphNames = {".notdef", "a", "b", "one", "a.sc", "b.sc", "one.osf", "one.lf", "one.tf"};
+  recipe.cmapSubtables = {fixture::unicodeFormat4({{'a', 1}, {'b', 2}, {'1', 3}})};
   namespace lf = layout_fixture;
   const auto single = [](std::vector<std::pair<std::uint16_t, std::uint16_t>> map) {
     return lf::Lookup{1, 0, {lf::singleSubst2(map)}};
   };
-  std::vector<fixture::Table> tables = spec.tables();
+  std::vector<fixture::Table> tables = recipe.tables();
   tables.push_back(
       {"GSUB",
        lf::layoutTable(lf::oneScript({{"smcp", {0}}, {"onum", {1}}, {"lnum", {2}}, {"tnum", {3}}},

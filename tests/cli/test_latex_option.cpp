@@ -25,15 +25,15 @@ struct Style {
 
 // A font of two glyphs, A and B, named in post and mapped by Unicode, of the style given.
 fixture::Bytes styledFont(const Style& style, const std::string& postScriptName) {
-  fixture::FontSpec spec;
-  spec.names = {{0, "Copyright test"}, {1, style.family}, {6, postScriptName}};
-  spec.os2 = {style.os2Version, style.weight, 5, style.selection};
-  spec.post.angleInteger = style.angle;
-  spec.addGlyph('A', 1366, 0, 1409);
-  spec.addGlyph('B', 1300, 0, 1409);
-  spec.glyphNames = {".notdef", "A", "B"};
-  spec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
-  return spec.build();
+  fixture::FontRecipe recipe;
+  recipe.names = {{0, "Copyright test"}, {1, style.family}, {6, postScriptName}};
+  recipe.os2 = {style.os2Version, style.weight, 5, style.selection};
+  recipe.post.angleInteger = style.angle;
+  recipe.addGlyph('A', 1366, 0, 1409);
+  recipe.addGlyph('B', 1300, 0, 1409);
+  recipe.glyphNames = {".notdef", "A", "B"};
+  recipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
+  return recipe.build();
 }
 
 // An encoding of A and B, under the name of a TeX encoding file so that its LaTeX encoding is

@@ -17,18 +17,18 @@ namespace fs = std::filesystem;
 // is named "Cee" in post, D's glyph has the same name (so post cannot lead to it) and is in the
 // (3,1) format-4 map, E's glyph has the name of A's and is not in that map.
 fixture::Bytes namedFont(const std::string& postScriptName) {
-  fixture::FontSpec fontSpec;
-  fontSpec.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, postScriptName}};
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('B', 1300, 0, 1409);
-  fontSpec.addGlyph('C', 1200, 0, 1409);
-  fontSpec.addGlyph('D', 1100, 0, 1409);
-  fontSpec.addGlyph('E', 1000, 0, 1409);
-  fontSpec.glyphNames = {".notdef", "A", "B", "Cee", "Cee", "A"};
-  fontSpec.cmapSubtables = {
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, postScriptName}};
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('B', 1300, 0, 1409);
+  fontRecipe.addGlyph('C', 1200, 0, 1409);
+  fontRecipe.addGlyph('D', 1100, 0, 1409);
+  fontRecipe.addGlyph('E', 1000, 0, 1409);
+  fontRecipe.glyphNames = {".notdef", "A", "B", "Cee", "Cee", "A"};
+  fontRecipe.cmapSubtables = {
       fixture::unicodeFormat4({{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}}),
       fixture::unicodeFormat12({{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {'E', 5}})};
-  return fontSpec.build();
+  return fontRecipe.build();
 }
 
 std::string encodingOfLetters() {
@@ -207,14 +207,14 @@ TEST(MapOption, CompanionNamesTakeTheFirstRuleThatApplies) {
       {'K', "germandbls", "ssharp", 0xDF, true, "uni00DF"},  // c
       {'L', "dotlessj", "dotlessj", 0, false, "dotlessj"},   // a: one of TeX's names
   };
-  fixture::FontSpec fontSpec;
-  fontSpec.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, "TestSans"}};
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, "TestSans"}};
   std::vector<std::string> glyphNames = {".notdef"};
   fixture::CharMap format4;
   fixture::CharMap format12;
   std::vector<std::string> encodingNames(256, ".notdef");
   for (const Case& c : cases) {
-    const int glyph = fontSpec.addGlyph(c.code, 1000, 0, 700);
+    const int glyph = fontRecipe.addGlyph(c.code, 1000, 0, 700);
     glyphNames.push_back(c.glyphName);
     if (c.character != 0) format12[c.character] = glyph;
     if (c.character != 0 && c.inFormat4) format4[c.character] = glyph;
@@ -223,12 +223,12 @@ TEST(MapOption, CompanionNamesTakeTheFirstRuleThatApplies) {
   std::string encoding = "/RulesEncoding [\n";
   for (const std::string& name : encodingNames) encoding += "/" + name + "\n";
   encoding += "] def\n";
-  fontSpec.glyphNames = glyphNames;
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4(format4), fixture::unicodeFormat12(format12)};
+  fontRecipe.glyphNames = glyphNames;
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4(format4), fixture::unicodeFormat12(format12)};
 
   support::TempDir dir;
   dir.write("rules.enc", encoding);
-  dir.write("font.ttf", fontSpec.build());
+  dir.write("font.ttf", fontRecipe.build());
   const support::Run r = support::runOrvale({"-q", "-m", "-e", "rules.enc", "font.ttf"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "font TestSans <font.enc <font.ttf\n");
@@ -263,14 +263,14 @@ TEST(MapOption, WarnsOfTheOs2TableAndEmbedsCffFontsWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::FontSpec fontSpec;
-    fontSpec.os2.version = c.os2Version;
-    fontSpec.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, "TestSans"}};
-    fontSpec.addGlyph('A', 1366, 0, 1409);
-    fontSpec.addGlyph('B', 1300, 0, 1409);
-    fontSpec.glyphNames = std::vector<std::string>{".notdef", "A", "B"};
-    fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
-    fixture::Bytes font = fontSpec.build();
+    fixture::FontRecipe fontRecipe;
+    fontRecipe.os2.version = c.os2Version;
+    fontRecipe.names = {{0, "Copyright test"}, {1, "Test Sans"}, {6, "TestSans"}};
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
+    fontRecipe.addGlyph('B', 1300, 0, 1409);
+    fontRecipe.glyphNames = std::vector<std::string>{".notdef", "A", "B"};
+    fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 2}})};
+    fixture::Bytes font = fontRecipe.build();
     if (c.cff) {
       fixture::cff::CffRecipe recipe;
       recipe.charStrings = {
@@ -280,7 +280,7 @@ TEST(MapOption, WarnsOfTheOs2TableAndEmbedsCffFontsWhole) {
       recipe.charset = fixture::cff::charsetFormat0(
           {fixture::cff::standardSid("A"), fixture::cff::standardSid("B")});
       std::vector<fixture::Table> tables =
-          fixture::without(fixture::without(fontSpec.tables(), "loca"), "glyf");
+          fixture::without(fixture::without(fontRecipe.tables(), "loca"), "glyf");
       tables.push_back({"CFF ", fixture::cff::buildCff(recipe).bytes});
       font = fixture::buildFont(tables, 0x4F54544F);
     }

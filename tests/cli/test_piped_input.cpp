@@ -20,23 +20,23 @@ using fixture::Bytes;
 // to (128 KiB): 24,000 kerning pairs (every pair of its 94 glyphs, and again), with a byte map
 // and a Unicode map.
 Bytes largeFont() {
-  fixture::FontSpec fontSpec;
+  fixture::FontRecipe fontRecipe;
   fixture::CharMap unicode;
   std::map<int, int> bytes;
   for (int code = 33; code < 127; ++code) {
-    const int glyph = fontSpec.addGlyph(code, static_cast<std::uint16_t>(400 + code), -10, 700);
+    const int glyph = fontRecipe.addGlyph(code, static_cast<std::uint16_t>(400 + code), -10, 700);
     unicode[static_cast<std::uint32_t>(code)] = glyph;
     bytes[code] = glyph;
   }
-  fontSpec.cmapSubtables = {fixture::byteEncoding(bytes), fixture::unicodeFormat4(unicode)};
+  fontRecipe.cmapSubtables = {fixture::byteEncoding(bytes), fixture::unicodeFormat4(unicode)};
   std::vector<fixture::KernPair> pairs;
   for (int i = 0; i < 24000; ++i) {
     const auto left = static_cast<std::uint16_t>(1 + i % 94);
     const auto right = static_cast<std::uint16_t>(1 + i / 94 % 94);
     pairs.push_back({left, right, static_cast<std::int16_t>(-(i % 300))});
   }
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  return fontSpec.build();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  return fontRecipe.build();
 }
 
 std::string encodingText() {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::KernPair;
 using plfile::Kern;
 using plfile::PlFile;
@@ -23,46 +23,46 @@ using plfile::PlFile;
 // --- the sources --------------------------------------------------------------------------------
 
 // The A/V example.
-FontSpec exampleFont() {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('V', 1366, 0, 1409);
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, {{1, 2, -80}}, {}, std::nullopt}};
-  return fontSpec;
+FontRecipe exampleFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('V', 1366, 0, 1409);
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, {{1, 2, -80}}, {}, std::nullopt}};
+  return fontRecipe;
 }
 
 // Both code notations, codes from 128 on, parentheses, two codes on one glyph on both sides,
 // zero values, pairs without a right code (one code gets no group), a large value, and 20
 // heights and depths (more than a TFM file holds).
-FontSpec mixedFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
+FontRecipe mixedFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
   const int codes[] = {'A', 'V', '(', ')', ' ', 'a', 200, 130, 'T', 'o',
                        '.', 'y', 'L', '-', 'W', 'e', '1', 250, 'Q', 'x'};
   for (int i = 0; i < 20; ++i) {
-    fontSpec.addGlyph(codes[i], static_cast<std::uint16_t>(400 + 13 * i),
-                      static_cast<std::int16_t>(-7 * i), static_cast<std::int16_t>(500 + 17 * i));
+    fontRecipe.addGlyph(codes[i], static_cast<std::uint16_t>(400 + 13 * i),
+                        static_cast<std::int16_t>(-7 * i), static_cast<std::int16_t>(500 + 17 * i));
   }
-  fontSpec.codeToGlyph[201] = 1;  // a second code on A's glyph
-  fontSpec.codeToGlyph['v'] = 2;  // and on V's
-  fontSpec.codeToGlyph[131] = 8;  // and on 130's
+  fontRecipe.codeToGlyph[201] = 1;  // a second code on A's glyph
+  fontRecipe.codeToGlyph['v'] = 2;  // and on V's
+  fontRecipe.codeToGlyph[131] = 8;  // and on 130's
   const std::vector<KernPair> pairs = {
       {1, 2, -80},  {2, 1, -75},   {3, 6, 20},    {4, 3, -15},     {5, 9, 0},    {6, 2, -30},
       {7, 1, -45},  {8, 2, -55},   {8, 7, -60},   {9, 10, -90},    {9, 11, -91}, {9, 12, -92},
       {10, 60, -5}, {10, 9, -40},  {11, 60, -5},  {12, 9, -70},    {13, 2, 10},  {14, 0, -10},
       {15, 14, 0},  {16, 17, -25}, {17, 16, -26}, {18, 19, -3000}, {19, 20, 12}, {20, 18, -1},
   };
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  return fontSpec;
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  return fontRecipe;
 }
 
 // Over 256 entries with many ties: the sorted mode drops some, the streamed mode warns.
-FontSpec manyPairsFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
+FontRecipe manyPairsFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
   for (int glyph = 1; glyph <= 40; ++glyph) {
-    fontSpec.addGlyph(glyph < 20 ? 64 + glyph : 140 + glyph, 600, static_cast<std::int16_t>(-glyph),
-                      static_cast<std::int16_t>(600 + glyph));
+    fontRecipe.addGlyph(glyph < 20 ? 64 + glyph : 140 + glyph, 600,
+                        static_cast<std::int16_t>(-glyph), static_cast<std::int16_t>(600 + glyph));
   }
   std::vector<KernPair> pairs;
   for (int k = 0; k < 900; ++k) {
@@ -71,13 +71,13 @@ FontSpec manyPairsFont() {
                      static_cast<std::uint16_t>(1 + (k * 11 + k / 9) % 40),
                      static_cast<std::int16_t>(k % 3 == 0 ? magnitude : -magnitude)});
   }
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  return fontSpec;
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  return fontRecipe;
 }
 
 struct BuiltSource {
   const char* name;
-  FontSpec (*font)();
+  FontRecipe (*font)();
 };
 const BuiltSource kBuiltSources[] = {
     {"example", exampleFont}, {"mixed", mixedFont}, {"many", manyPairsFont}};

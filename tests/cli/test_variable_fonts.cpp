@@ -124,12 +124,12 @@ TEST(VariableFontFiles, EachNamedInstanceGetsItsFilesAndAStaticFontItsMapLineNam
 // name) are named by their place in fvar, so that no instance's files replace another's.
 TEST(VariableFontFiles, InstancesNamedLikeAnEarlierOneAreNamedByTheirPlace) {
   support::TempDir dir;
-  var_fixture::VarFontSpec spec = var_fonts::metricsFont();
-  spec.instances = {{256, {100, 100, 0}},
-                    {257, {900, 75, -12}, 260},
-                    {256, {400, 125, -6}},
-                    {258, {400, 100, 0}, 260}};
-  dir.write("font.ttf", spec.build());
+  var_fixture::VarFontRecipe recipe = var_fonts::metricsFont();
+  recipe.instances = {{256, {100, 100, 0}},
+                      {257, {900, 75, -12}, 260},
+                      {256, {400, 125, -6}},
+                      {258, {400, 100, 0}, 260}};
+  dir.write("font.ttf", recipe.build());
   dir.write("test.enc", instcheck::builtFontEncoding(3));
   const support::Run made = run(dir, {"-e", "test.enc", "font.ttf"});
   ASSERT_EQ(made.status, 0) << made.err;
@@ -209,7 +209,7 @@ TEST(VariableFontFiles, Cff2InstancesGetTheWarningInsteadOfAStaticFont) {
 // font's instances are <stem>-1-<instance>, each with its static font. Each PL file is the font
 // alone's but for its first comment.
 TEST(CollectionFiles, EachFontOfTheCollectionConvertsAsTheFontAlone) {
-  fixture::FontSpec plain;
+  fixture::FontRecipe plain;
   plain.head.unitsPerEm = 1000;
   plain.addGlyph('A', 600, -10, 700);
   plain.addGlyph('B', 550, 0, 500);
@@ -261,7 +261,7 @@ TEST(CollectionFiles, EachFontOfTheCollectionConvertsAsTheFontAlone) {
 // The byte road reads no collection, and says where to go; the encoding road names what is
 // wrong with a collection's header.
 TEST(CollectionFiles, TheByteRoadRefusesACollectionAndPointsToE) {
-  fixture::FontSpec plain;
+  fixture::FontRecipe plain;
   plain.addGlyph('A', 600, 0, 700);
   support::TempDir dir;
   dir.write("coll.ttc", fixture::buildCollection({{plain.tables()}, {plain.tables()}}));

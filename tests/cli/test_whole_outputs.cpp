@@ -21,29 +21,29 @@ using fixture::Bytes;
 
 // A font of both roads: A and V with a byte map and a Unicode map, one kerning pair.
 Bytes font() {
-  fixture::FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('V', 1300, 0, 1409);
-  fontSpec.cmapSubtables = {fixture::byteEncoding({{'A', 1}, {'V', 2}}),
-                            fixture::unicodeFormat4({{'A', 1}, {'V', 2}})};
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, {{1, 2, -80}}, {}, std::nullopt}};
-  return fontSpec.build();
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('V', 1300, 0, 1409);
+  fontRecipe.cmapSubtables = {fixture::byteEncoding({{'A', 1}, {'V', 2}}),
+                              fixture::unicodeFormat4({{'A', 1}, {'V', 2}})};
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, {{1, 2, -80}}, {}, std::nullopt}};
+  return fontRecipe.build();
 }
 
 // The same letters with a Unicode map only, which the byte road refuses.
 Bytes unicodeOnlyFont() {
-  fixture::FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
-  return fontSpec.build();
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+  return fontRecipe.build();
 }
 
 // A font whose cmap reader fails after the name table has been written.
 Bytes damagedFont() {
-  fixture::FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
   return fixture::buildFont(fixture::replaced(
-      fontSpec.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
+      fontRecipe.tables(), "cmap", fixture::cmapTable({fixture::byteEncoding({{'A', 1}})}, 1)));
 }
 
 // An encoding with A at code 65 and V at 86.

@@ -27,25 +27,25 @@ std::unique_ptr<orvale::Encoding> readEncoding(const std::string& text) {
   return encoding;
 }
 
-fixture::FontSpec glyphsFont(int count) {
-  fixture::FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.glyphs = {{500, 0, 0, false}};
+fixture::FontRecipe glyphsFont(int count) {
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.glyphs = {{500, 0, 0, false}};
   for (int g = 1; g <= count; ++g) {
     // xMax 0: the outline reaches right of no advance a test may give the glyph.
-    fontSpec.glyphs.push_back({static_cast<std::uint16_t>(100 * g), 0, 700, true, 0});
+    fontRecipe.glyphs.push_back({static_cast<std::uint16_t>(100 * g), 0, 700, true, 0});
   }
-  fontSpec.maxp = true;
-  return fontSpec;
+  fontRecipe.maxp = true;
+  return fontRecipe;
 }
 
-support::Conversion convert(const fixture::FontSpec& fontSpec, const orvale::Encoding& encoding,
+support::Conversion convert(const fixture::FontRecipe& fontRecipe, const orvale::Encoding& encoding,
                             std::int16_t infoLevel, std::int16_t quiet) {
   support::Settings settings;
   settings.encoding = &encoding;
   settings.infoLevel = infoLevel;
   settings.quiet = quiet;
-  return support::convert(fontSpec.build(), settings);
+  return support::convert(fontRecipe.build(), settings);
 }
 
 std::string ligTable(const std::string& pl) {

@@ -25,10 +25,10 @@ std::unique_ptr<orvale::Encoding> readEncoding(const std::string& text);
 // Glyph g has the width 100 * g at 1000 units per em, so each CHARACTER line names its glyph, and
 // an outline that ends left of its advance (no italic correction); glyph 0 is .notdef. The
 // character map is up to each test.
-fixture::FontSpec glyphsFont(int count);
+fixture::FontRecipe glyphsFont(int count);
 
 // The font converted in the encoding road.
-support::Conversion convert(const fixture::FontSpec& fontSpec, const orvale::Encoding& encoding,
+support::Conversion convert(const fixture::FontRecipe& fontRecipe, const orvale::Encoding& encoding,
                             std::int16_t infoLevel = 0, std::int16_t quiet = 0);
 
 // The PL text from its LIGTABLE on; empty when it has none.

@@ -335,14 +335,15 @@ Bytes kernTable(const std::vector<KernSubtable>& subtables, std::uint16_t versio
   return w.bytes;
 }
 
-int FontSpec::addGlyph(int code, std::uint16_t advanceWidth, std::int16_t yMin, std::int16_t yMax) {
+int FontRecipe::addGlyph(int code, std::uint16_t advanceWidth, std::int16_t yMin,
+                         std::int16_t yMax) {
   glyphs.push_back({advanceWidth, yMin, yMax, true});
   const int glyph = static_cast<int>(glyphs.size()) - 1;
   codeToGlyph[code] = glyph;
   return glyph;
 }
 
-std::vector<Table> FontSpec::tables() const {
+std::vector<Table> FontRecipe::tables() const {
   HeadValues headValues = head;
   headValues.indexToLocFormat = longLoca ? 1 : headValues.indexToLocFormat;
   HheaValues hheaValues = hhea;

@@ -163,7 +163,7 @@ Bytes kernTable(const std::vector<KernSubtable>& subtables, std::uint16_t versio
 
 // A small complete font; every field can be changed before tables() is called, and the table
 // list can be edited afterwards.
-struct FontSpec {
+struct FontRecipe {
   HeadValues head;
   HheaValues hhea;
   Os2Values os2;

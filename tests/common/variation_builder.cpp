@@ -37,14 +37,14 @@ struct Box {
 };
 
 // The points of a glyph as placed in the outermost one (components moved and transformed).
-void addGlyphBox(const std::vector<GlyphSpec>& glyphs, std::uint16_t glyph, double a, double b,
+void addGlyphBox(const std::vector<GlyphRecipe>& glyphs, std::uint16_t glyph, double a, double b,
                  double c, double d, double e, double f, Box& box, int depth) {
   if (depth > 8) return;  // a composite that contains itself: the bounds of what else it has
-  const GlyphSpec& spec = glyphs.at(glyph);
-  for (const Contour& contour : spec.contours) {
+  const GlyphRecipe& recipe = glyphs.at(glyph);
+  for (const Contour& contour : recipe.contours) {
     for (const Point& p : contour) box.add(a * p.x + c * p.y + e, b * p.x + d * p.y + f);
   }
-  for (const ComponentSpec& component : spec.components) {
+  for (const ComponentRecipe& component : recipe.components) {
     double xx = 1, xy = 0, yx = 0, yy = 1;
     const std::vector<int>& t = component.transform;
     if (t.size() == 1) xx = yy = t[0] / 16384.0;
@@ -65,7 +65,7 @@ void addGlyphBox(const std::vector<GlyphSpec>& glyphs, std::uint16_t glyph, doub
   }
 }
 
-Bytes compositeGlyph(const std::vector<ComponentSpec>& components, const Box& box,
+Bytes compositeGlyph(const std::vector<ComponentRecipe>& components, const Box& box,
                      const Bytes& instructions) {
   Writer w;
   w.s16(-1)
@@ -74,7 +74,7 @@ Bytes compositeGlyph(const std::vector<ComponentSpec>& components, const Box& bo
       .s16(static_cast<int>(std::floor(box.xMax + 0.5)))
       .s16(static_cast<int>(std::floor(box.yMax + 0.5)));
   for (std::size_t i = 0; i < components.size(); ++i) {
-    const ComponentSpec& c = components[i];
+    const ComponentRecipe& c = components[i];
     const bool bytes = !c.wordArguments && c.x >= -128 && c.x <= 127 && c.y >= -128 && c.y <= 127;
     unsigned flags = c.matchPoints ? 0 : 0x0002;
     if (!bytes) flags |= 0x0001;
@@ -175,18 +175,18 @@ Bytes simpleGlyph(const std::vector<Contour>& contours, const Bytes& instruction
   return w.raw(xs.bytes).raw(ys.bytes).bytes;
 }
 
-Bytes fvarTable(const std::vector<AxisSpec>& axes, const std::vector<InstanceSpec>& instances) {
+Bytes fvarTable(const std::vector<AxisRecipe>& axes, const std::vector<InstanceRecipe>& instances) {
   const bool names = std::any_of(instances.begin(), instances.end(),
-                                 [](const InstanceSpec& i) { return i.postScriptNameID; });
+                                 [](const InstanceRecipe& i) { return i.postScriptNameID; });
   const unsigned instanceSize = static_cast<unsigned>(4 + 4 * axes.size() + (names ? 2 : 0));
   Writer w;
   w.u16(1).u16(0).u16(16).u16(2).u16(static_cast<unsigned>(axes.size())).u16(20);
   w.u16(static_cast<unsigned>(instances.size())).u16(instanceSize);
-  for (const AxisSpec& axis : axes) {
+  for (const AxisRecipe& axis : axes) {
     w.u32(tagOf(axis.tag)).u32(fixed(axis.minValue)).u32(fixed(axis.defaultValue));
     w.u32(fixed(axis.maxValue)).u16(0).u16(axis.nameID);
   }
-  for (const InstanceSpec& instance : instances) {
+  for (const InstanceRecipe& instance : instances) {
     w.u16(instance.subfamilyNameID).u16(0);
     for (const double value : instance.coordinates) w.u32(fixed(value));
     if (names) w.u16(instance.postScriptNameID.value_or(0xFFFF));
@@ -238,16 +238,16 @@ Bytes packedDeltas(const std::vector<int>& deltas) {
 }
 
 Bytes gvarTable(int axisCount, const std::vector<std::vector<int>>& sharedTuples,
-                const std::vector<GlyphVariationSpec>& glyphs, bool longOffsets) {
+                const std::vector<GlyphVariationRecipe>& glyphs, bool longOffsets) {
   std::vector<Bytes> data;
-  for (const GlyphVariationSpec& glyph : glyphs) {
+  for (const GlyphVariationRecipe& glyph : glyphs) {
     if (glyph.tuples.empty()) {
       data.emplace_back();
       continue;
     }
     Writer headers, serialized;
     if (glyph.sharedPoints) serialized.raw(packedPoints(*glyph.sharedPoints));
-    for (const TupleSpec& tuple : glyph.tuples) {
+    for (const TupleRecipe& tuple : glyph.tuples) {
       Writer body;
       const bool privatePoints = tuple.points || !glyph.sharedPoints;
       if (privatePoints) body.raw(packedPoints(tuple.points.value_or(std::vector<int>{})));
@@ -297,34 +297,34 @@ Bytes gvarTable(int axisCount, const std::vector<std::vector<int>>& sharedTuples
   return w.bytes;
 }
 
-Bytes itemVariationStore(int axisCount, const std::vector<RegionSpec>& regions,
-                         const std::vector<VariationDataSpec>& data) {
+Bytes itemVariationStore(int axisCount, const std::vector<RegionRecipe>& regions,
+                         const std::vector<VariationDataRecipe>& data) {
   Writer regionList;
   regionList.u16(static_cast<unsigned>(axisCount)).u16(static_cast<unsigned>(regions.size()));
-  for (const RegionSpec& region : regions) {
+  for (const RegionRecipe& region : regions) {
     for (const auto& [start, peak, end] : region) regionList.s16(start).s16(peak).s16(end);
   }
   std::vector<Bytes> sets;
-  for (const VariationDataSpec& spec : data) {
-    const int narrowMax = spec.longWords ? 32767 : 127;
-    std::size_t wide = static_cast<std::size_t>(spec.wideColumns);
-    for (const std::vector<int>& row : spec.rows) {
+  for (const VariationDataRecipe& recipe : data) {
+    const int narrowMax = recipe.longWords ? 32767 : 127;
+    std::size_t wide = static_cast<std::size_t>(recipe.wideColumns);
+    for (const std::vector<int>& row : recipe.rows) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         if (row[i] > narrowMax || row[i] < -narrowMax - 1) wide = std::max(wide, i + 1);
       }
     }
     Writer w;
-    w.u16(static_cast<unsigned>(spec.rows.size()));
-    w.u16(static_cast<unsigned>(wide) | (spec.longWords ? 0x8000 : 0));
-    w.u16(static_cast<unsigned>(spec.regionIndexes.size()));
-    for (const int index : spec.regionIndexes) w.u16(static_cast<unsigned>(index));
-    for (const std::vector<int>& row : spec.rows) {
+    w.u16(static_cast<unsigned>(recipe.rows.size()));
+    w.u16(static_cast<unsigned>(wide) | (recipe.longWords ? 0x8000 : 0));
+    w.u16(static_cast<unsigned>(recipe.regionIndexes.size()));
+    for (const int index : recipe.regionIndexes) w.u16(static_cast<unsigned>(index));
+    for (const std::vector<int>& row : recipe.rows) {
       for (std::size_t i = 0; i < row.size(); ++i) {
         const bool isWide = i < wide;
-        if (spec.longWords && isWide) w.u32(static_cast<std::uint32_t>(row[i]));
-        if (spec.longWords && !isWide) w.s16(row[i]);
-        if (!spec.longWords && isWide) w.s16(row[i]);
-        if (!spec.longWords && !isWide) w.u8(static_cast<unsigned>(row[i]) & 0xFF);
+        if (recipe.longWords && isWide) w.u32(static_cast<std::uint32_t>(row[i]));
+        if (recipe.longWords && !isWide) w.s16(row[i]);
+        if (!recipe.longWords && isWide) w.s16(row[i]);
+        if (!recipe.longWords && !isWide) w.u8(static_cast<unsigned>(row[i]) & 0xFF);
       }
     }
     sets.push_back(w.bytes);
@@ -382,11 +382,11 @@ Bytes mvarTable(const Bytes& store, std::vector<MvarRecord> records) {
   return w.raw(store).bytes;
 }
 
-std::vector<fixture::Table> VarFontSpec::tables() const {
+std::vector<fixture::Table> VarFontRecipe::tables() const {
   Writer glyf, loca, hmtx;
   int maxPoints = 0, maxContours = 0, maxComponents = 0;
   for (std::size_t g = 0; g < glyphs.size(); ++g) {
-    const GlyphSpec& spec = glyphs[g];
+    const GlyphRecipe& recipe = glyphs[g];
     if (longLoca) {
       loca.u32(static_cast<std::uint32_t>(glyf.bytes.size()));
     } else {
@@ -394,19 +394,19 @@ std::vector<fixture::Table> VarFontSpec::tables() const {
     }
     Box bounds;
     addGlyphBox(glyphs, static_cast<std::uint16_t>(g), 1, 0, 0, 1, 0, 0, bounds, 0);
-    if (!spec.contours.empty()) {
-      glyf.raw(simpleGlyph(spec.contours, spec.instructions));
+    if (!recipe.contours.empty()) {
+      glyf.raw(simpleGlyph(recipe.contours, recipe.instructions));
       int points = 0;
-      for (const Contour& c : spec.contours) points += static_cast<int>(c.size());
+      for (const Contour& c : recipe.contours) points += static_cast<int>(c.size());
       maxPoints = std::max(maxPoints, points);
-      maxContours = std::max(maxContours, static_cast<int>(spec.contours.size()));
-    } else if (!spec.components.empty()) {
-      glyf.raw(compositeGlyph(spec.components, bounds, spec.instructions));
-      maxComponents = std::max(maxComponents, static_cast<int>(spec.components.size()));
+      maxContours = std::max(maxContours, static_cast<int>(recipe.contours.size()));
+    } else if (!recipe.components.empty()) {
+      glyf.raw(compositeGlyph(recipe.components, bounds, recipe.instructions));
+      maxComponents = std::max(maxComponents, static_cast<int>(recipe.components.size()));
     }
     if (glyf.bytes.size() % 2 != 0) glyf.u8(0);
     // The left side bearing is the glyph's xMin, so the left phantom point is at 0.
-    hmtx.u16(spec.advance).s16(static_cast<int>(std::floor(bounds.xMin + 0.5)));
+    hmtx.u16(recipe.advance).s16(static_cast<int>(std::floor(bounds.xMin + 0.5)));
   }
   if (longLoca) {
     loca.u32(static_cast<std::uint32_t>(glyf.bytes.size()));
@@ -432,7 +432,7 @@ std::vector<fixture::Table> VarFontSpec::tables() const {
       .u16(static_cast<unsigned>(maxPoints));
   maxp.u16(static_cast<unsigned>(maxContours)).u16(0).u16(0).u16(2).u16(0).u16(0).u16(0).u16(0);
   maxp.u16(0).u16(0).u16(static_cast<unsigned>(maxComponents)).u16(maxComponents > 0 ? 1 : 0);
-  const MetricsSpec& m = metrics;
+  const MetricsRecipe& m = metrics;
   Writer os2;  // version 4
   os2.u16(4).s16(500).u16(m.weightClass).u16(m.widthClass).u16(0);
   os2.s16(650).s16(600).s16(0).s16(75).s16(650).s16(600).s16(0).s16(350);
@@ -464,7 +464,7 @@ std::vector<fixture::Table> VarFontSpec::tables() const {
   if (!axes.empty()) list.push_back({"fvar", fvarTable(axes, instances)});
   if (avar) list.push_back({"avar", avarTable(*avar)});
   if (!variations.empty()) {
-    std::vector<GlyphVariationSpec> all = variations;
+    std::vector<GlyphVariationRecipe> all = variations;
     all.resize(glyphs.size());
     list.push_back(
         {"gvar", gvarTable(static_cast<int>(axes.size()), sharedTuples, all, longGvarOffsets)});

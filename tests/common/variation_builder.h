@@ -27,7 +27,7 @@ struct Point {
 };
 using Contour = std::vector<Point>;
 
-struct ComponentSpec {
+struct ComponentRecipe {
   std::uint16_t glyph;
   int x = 0;
   int y = 0;
@@ -37,10 +37,10 @@ struct ComponentSpec {
   bool matchPoints = false;    // x and y are point numbers, not an offset
 };
 
-struct GlyphSpec {
+struct GlyphRecipe {
   std::uint16_t advance = 500;
-  std::vector<Contour> contours;          // a simple glyph (none and no components: no outline)
-  std::vector<ComponentSpec> components;  // a composite glyph
+  std::vector<Contour> contours;            // a simple glyph (none and no components: no outline)
+  std::vector<ComponentRecipe> components;  // a composite glyph
   Bytes instructions;
 };
 
@@ -49,20 +49,20 @@ Bytes simpleGlyph(const std::vector<Contour>& contours, const Bytes& instruction
 
 // --- fvar and avar -------------------------------------------------------------------------------
 
-struct AxisSpec {
+struct AxisRecipe {
   std::string tag;
   double minValue;
   double defaultValue;
   double maxValue;
   std::uint16_t nameID = 256;
 };
-struct InstanceSpec {
+struct InstanceRecipe {
   std::uint16_t subfamilyNameID;
   std::vector<double> coordinates;
   std::optional<std::uint16_t> postScriptNameID = std::nullopt;
 };
 // Every instance record gets a postScriptNameID (0xFFFF where none is given) when one has one.
-Bytes fvarTable(const std::vector<AxisSpec>& axes, const std::vector<InstanceSpec>& instances);
+Bytes fvarTable(const std::vector<AxisRecipe>& axes, const std::vector<InstanceRecipe>& instances);
 
 // One segment map per axis: (fromCoordinate, toCoordinate) pairs, F2Dot14.
 using SegmentMap = std::vector<std::pair<int, int>>;
@@ -70,7 +70,7 @@ Bytes avarTable(const std::vector<SegmentMap>& maps);
 
 // --- gvar ----------------------------------------------------------------------------------------
 
-struct TupleSpec {
+struct TupleRecipe {
   std::vector<int> peak;        // embedded peak, one value per axis
   int sharedIndex = -1;         // 0 or more: the peak is that shared tuple instead
   std::vector<int> start, end;  // an intermediate region when given
@@ -79,13 +79,13 @@ struct TupleSpec {
   std::optional<std::vector<int>> points = std::nullopt;
   std::vector<int> dx, dy;  // one per listed point (per point of the glyph for every point)
 };
-struct GlyphVariationSpec {
+struct GlyphVariationRecipe {
   std::optional<std::vector<int>> sharedPoints = std::nullopt;  // empty list: every point
-  std::vector<TupleSpec> tuples;
+  std::vector<TupleRecipe> tuples;
 };
 // One entry per glyph (a glyph without tuples has no variation data).
 Bytes gvarTable(int axisCount, const std::vector<std::vector<int>>& sharedTuples,
-                const std::vector<GlyphVariationSpec>& glyphs, bool longOffsets = false);
+                const std::vector<GlyphVariationRecipe>& glyphs, bool longOffsets = false);
 
 // Packed point numbers and packed deltas as gvar stores them (runs of at most 128 points and 64
 // deltas; byte or word runs by value).
@@ -95,16 +95,16 @@ Bytes packedDeltas(const std::vector<int>& deltas);
 // --- ItemVariationStore, HVAR, MVAR --------------------------------------------------------------
 
 // One region: (start, peak, end) per axis, F2Dot14.
-using RegionSpec = std::vector<std::array<int, 3>>;
-struct VariationDataSpec {
+using RegionRecipe = std::vector<std::array<int, 3>>;
+struct VariationDataRecipe {
   std::vector<int> regionIndexes;
   std::vector<std::vector<int>> rows;  // one delta per region index in each row (item)
   bool longWords = false;              // wide deltas of 32 bits, narrow ones of 16
   int wideColumns = 0;                 // at least these first columns are wide
 };
 // The wide columns are the first ones up to the last that needs them (or wideColumns).
-Bytes itemVariationStore(int axisCount, const std::vector<RegionSpec>& regions,
-                         const std::vector<VariationDataSpec>& data);
+Bytes itemVariationStore(int axisCount, const std::vector<RegionRecipe>& regions,
+                         const std::vector<VariationDataRecipe>& data);
 
 struct DeltaSetEntry {
   int outer;
@@ -125,7 +125,7 @@ Bytes mvarTable(const Bytes& store, std::vector<MvarRecord> records);
 
 // --- a whole variable font -----------------------------------------------------------------------
 
-struct MetricsSpec {
+struct MetricsRecipe {
   int xHeight = 500;
   int capHeight = 700;
   int typoAscender = 800;
@@ -138,19 +138,19 @@ struct MetricsSpec {
   std::uint16_t widthClass = 5;
 };
 
-struct VarFontSpec {
+struct VarFontRecipe {
   std::uint16_t unitsPerEm = 1000;
-  std::vector<GlyphSpec> glyphs;
-  std::vector<AxisSpec> axes;
-  std::vector<InstanceSpec> instances;
+  std::vector<GlyphRecipe> glyphs;
+  std::vector<AxisRecipe> axes;
+  std::vector<InstanceRecipe> instances;
   std::optional<std::vector<SegmentMap>> avar = std::nullopt;
   std::vector<std::vector<int>> sharedTuples;
-  std::vector<GlyphVariationSpec> variations;  // gvar when not empty (padded to every glyph)
+  std::vector<GlyphVariationRecipe> variations;  // gvar when not empty (padded to every glyph)
   bool longGvarOffsets = false;
   bool longLoca = false;
   std::optional<Bytes> hvar = std::nullopt;
   std::optional<Bytes> mvar = std::nullopt;
-  MetricsSpec metrics;
+  MetricsRecipe metrics;
   std::vector<fixture::Table> extraTables;
 
   std::vector<fixture::Table> tables() const;

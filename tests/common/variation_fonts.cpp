@@ -5,43 +5,43 @@
 namespace var_fonts {
 
 using var_fixture::box;
-using var_fixture::ComponentSpec;
+using var_fixture::ComponentRecipe;
 using var_fixture::Contour;
-using var_fixture::GlyphSpec;
-using var_fixture::GlyphVariationSpec;
-using var_fixture::TupleSpec;
-using var_fixture::VarFontSpec;
+using var_fixture::GlyphRecipe;
+using var_fixture::GlyphVariationRecipe;
+using var_fixture::TupleRecipe;
+using var_fixture::VarFontRecipe;
 
-GlyphSpec outline(std::uint16_t advance, std::vector<Contour> contours) {
-  GlyphSpec glyph;
+GlyphRecipe outline(std::uint16_t advance, std::vector<Contour> contours) {
+  GlyphRecipe glyph;
   glyph.advance = advance;
   glyph.contours = std::move(contours);
   return glyph;
 }
 
-GlyphSpec composite(std::uint16_t advance, std::vector<ComponentSpec> components) {
-  GlyphSpec glyph;
+GlyphRecipe composite(std::uint16_t advance, std::vector<ComponentRecipe> components) {
+  GlyphRecipe glyph;
   glyph.advance = advance;
   glyph.components = std::move(components);
   return glyph;
 }
 
-GlyphSpec space(std::uint16_t advance) {
-  GlyphSpec glyph;
+GlyphRecipe space(std::uint16_t advance) {
+  GlyphRecipe glyph;
   glyph.advance = advance;
   return glyph;
 }
 
-VarFontSpec weightFont() {
-  VarFontSpec spec;
-  spec.axes = {{"wght", 100, 400, 900}};
-  spec.instances = {{256, {100}}, {257, {400}}, {258, {900}}};
-  return spec;
+VarFontRecipe weightFont() {
+  VarFontRecipe recipe;
+  recipe.axes = {{"wght", 100, 400, 900}};
+  recipe.instances = {{256, {100}}, {257, {400}}, {258, {900}}};
+  return recipe;
 }
 
-VarFontSpec embeddedPeaks() {
-  VarFontSpec spec = weightFont();
-  spec.glyphs = {
+VarFontRecipe embeddedPeaks() {
+  VarFontRecipe recipe = weightFont();
+  recipe.glyphs = {
       outline(500, {box(50, 0, 450, 700)}),
       space(250),
       outline(600, {box(60, -10, 540, 710), box(160, 90, 440, 610)}),
@@ -49,7 +49,7 @@ VarFontSpec embeddedPeaks() {
       composite(1300, {{2, 0, 0}, {3, 650, 100, {8192}}}),
       composite(2100, {{4, 20, -30, {}, true}, {3, 1400, 0, {16384, -4096, 16384, 16384}}}),
   };
-  spec.variations = {
+  recipe.variations = {
       {std::nullopt,
        {{{16384},
          -1,
@@ -80,15 +80,15 @@ VarFontSpec embeddedPeaks() {
         {{-16384}, -1, {}, {}, {}, {5, -21, 0, -45, 0, 0}, {0, -7, 0, 0, 0, 0}}}},
       {std::nullopt, {{{16384}, -1, {}, {}, std::vector<int>{1, 3}, {73, 73}, {-11, 0}}}},
   };
-  return spec;
+  return recipe;
 }
 
-VarFontSpec sharedTuplesAndInferredPoints() {
-  VarFontSpec spec;
-  spec.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}};
-  spec.instances = {{256, {100, 75}}, {257, {400, 100}}, {258, {900, 125}, 259}};
-  spec.sharedTuples = {{16384, 0}, {0, 16384}, {16384, 16384}, {-16384, 0}};
-  spec.glyphs = {
+VarFontRecipe sharedTuplesAndInferredPoints() {
+  VarFontRecipe recipe;
+  recipe.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}};
+  recipe.instances = {{256, {100, 75}}, {257, {400, 100}}, {258, {900, 125}, 259}};
+  recipe.sharedTuples = {{16384, 0}, {0, 16384}, {16384, 16384}, {-16384, 0}};
+  recipe.glyphs = {
       outline(500, {box(50, 0, 450, 700)}),
       outline(900, {box(0, 0, 200, 300), box(300, 0, 500, 300), box(600, 0, 800, 300)}),
       outline(500, {{{0, 0}, {0, 400}, {200, 450, false}, {400, 400}, {400, 0}},
@@ -100,7 +100,7 @@ VarFontSpec sharedTuplesAndInferredPoints() {
     everyX[static_cast<std::size_t>(i)] = (i * 7) % 11 - 5;
     everyY[static_cast<std::size_t>(i)] = (i * 5) % 9 - 4;
   }
-  spec.variations = {
+  recipe.variations = {
       {},
       {std::vector<int>{0, 2, 6, 16},
        {{{}, 0, {}, {}, std::nullopt, {-10, 0, 25, 40}, {0, 30, 5, 0}},
@@ -112,21 +112,21 @@ VarFontSpec sharedTuplesAndInferredPoints() {
         {{0, -16384}, -1, {}, {}, std::vector<int>{3, 4}, {-15, -15}, {5, -5}}}},
       {std::nullopt, {{{}, 0, {}, {}, std::vector<int>{1, 3}, {10, 30}, {20, -20}}}},
   };
-  return spec;
+  return recipe;
 }
 
-VarFontSpec intermediateRegionsAndWords() {
-  VarFontSpec spec = weightFont();
-  spec.longGvarOffsets = true;
-  spec.longLoca = true;
+VarFontRecipe intermediateRegionsAndWords() {
+  VarFontRecipe recipe = weightFont();
+  recipe.longGvarOffsets = true;
+  recipe.longLoca = true;
   Contour ring;
   for (int i = 0; i < 300; ++i) {
     const double angle = 2 * M_PI * i / 300;
     ring.push_back({500 + static_cast<int>(std::lround(400 * std::cos(angle))),
                     500 + static_cast<int>(std::lround(400 * std::sin(angle))), i % 2 == 0});
   }
-  spec.glyphs = {outline(500, {box(50, 0, 450, 700)}), outline(1000, {ring}),
-                 outline(500, {box(100, 0, 400, 500)})};
+  recipe.glyphs = {outline(500, {box(50, 0, 450, 700)}), outline(1000, {ring}),
+                   outline(500, {box(100, 0, 400, 500)})};
   std::vector<int> first200(200), dx(200), dy(200);
   for (int i = 0; i < 200; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
@@ -140,7 +140,7 @@ VarFontSpec intermediateRegionsAndWords() {
     allY[i] = i < 150 ? 0 : 1000 - static_cast<int>(i);
   }
   allX[301] = 120;  // the right phantom point
-  spec.variations = {
+  recipe.variations = {
       {},
       {std::nullopt,
        {{{8192}, -1, {0}, {16384}, first200, dx, dy},
@@ -148,25 +148,25 @@ VarFontSpec intermediateRegionsAndWords() {
         {{16384}, -1, {8192}, {16384}, std::vector<int>{}, allX, allY},
         {{-8192}, -1, {-16384}, {0}, std::vector<int>{10, 150, 301}, {-40, 40, -60}, {9, -9, 0}}}},
   };
-  return spec;
+  return recipe;
 }
 
-VarFontSpec bentAxes() {
-  VarFontSpec spec = sharedTuplesAndInferredPoints();
-  spec.avar = std::vector<var_fixture::SegmentMap>{
+VarFontRecipe bentAxes() {
+  VarFontRecipe recipe = sharedTuplesAndInferredPoints();
+  recipe.avar = std::vector<var_fixture::SegmentMap>{
       {{-16384, -16384}, {-8192, -4000}, {0, 0}, {8192, 12000}, {16384, 16384}},
       {{-16384, -16384}, {0, 0}, {16384, 16384}}};
-  return spec;
+  return recipe;
 }
 
-VarFontSpec metricsFont() {
-  using var_fixture::RegionSpec;
-  VarFontSpec spec;
-  spec.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}, {"slnt", -12, 0, 0}};
-  spec.instances = {{256, {100, 100, 0}}, {257, {900, 75, -12}, 260}, {258, {400, 125, -6}}};
-  spec.glyphs = {outline(500, {box(50, 0, 450, 700)}), outline(600, {box(60, 0, 540, 720)}),
-                 space(250)};
-  const std::vector<RegionSpec> regions = {
+VarFontRecipe metricsFont() {
+  using var_fixture::RegionRecipe;
+  VarFontRecipe recipe;
+  recipe.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}, {"slnt", -12, 0, 0}};
+  recipe.instances = {{256, {100, 100, 0}}, {257, {900, 75, -12}, 260}, {258, {400, 125, -6}}};
+  recipe.glyphs = {outline(500, {box(50, 0, 450, 700)}), outline(600, {box(60, 0, 540, 720)}),
+                   space(250)};
+  const std::vector<RegionRecipe> regions = {
       {{0, 16384, 16384}, {0, 0, 0}, {0, 0, 0}},
       {{0, 0, 0}, {0, 16384, 16384}, {0, 0, 0}},
       {{0, 0, 0}, {-16384, -16384, 0}, {0, 0, 0}},
@@ -176,7 +176,7 @@ VarFontSpec metricsFont() {
   const fixture::Bytes advances = var_fixture::itemVariationStore(
       3, regions,
       {{{0, 1, 2}, {{40, 0, -25}}, true, 1}, {{1, 0, 3}, {{300, -20, 5}, {1, 2, 3}}, false}});
-  spec.hvar =
+  recipe.hvar =
       var_fixture::hvarTable(advances, var_fixture::deltaSetIndexMap(1, {{0, 0}, {1, 0}}, 3, 12));
   const fixture::Bytes metrics = var_fixture::itemVariationStore(3, regions,
                                                                  {{{0, 1, 3},
@@ -188,19 +188,19 @@ VarFontSpec metricsFont() {
                                                                     {10, 0, -3},
                                                                     {35, 0, 0},
                                                                     {0, 0, 200}}}});
-  spec.mvar = var_fixture::mvarTable(metrics, {{"xhgt", 0, 0},
-                                               {"cpht", 0, 1},
-                                               {"undo", 0, 2},
-                                               {"unds", 0, 3},
-                                               {"strs", 0, 4},
-                                               {"stro", 0, 5},
-                                               {"hasc", 0, 6},
-                                               {"hcrn", 0, 7}});
+  recipe.mvar = var_fixture::mvarTable(metrics, {{"xhgt", 0, 0},
+                                                 {"cpht", 0, 1},
+                                                 {"undo", 0, 2},
+                                                 {"unds", 0, 3},
+                                                 {"strs", 0, 4},
+                                                 {"stro", 0, 5},
+                                                 {"hasc", 0, 6},
+                                                 {"hcrn", 0, 7}});
   // gvar: the same advance deltas on the right phantom point (peaks as the regions'), and some
   // outline deltas.
   const std::vector<int> wght = {16384, 0, 0}, wdth = {0, 16384, 0}, narrow = {0, -16384, 0},
                          slant = {0, 0, -16384};
-  spec.variations = {
+  recipe.variations = {
       {std::nullopt,
        {{wght,
          -1,
@@ -243,29 +243,29 @@ VarFontSpec metricsFont() {
         {wght, -1, {}, {}, std::nullopt, {0, -20, 0, 0}, {0, 0, 0, 0}},
         {slant, -1, {}, {}, std::nullopt, {0, 5, 0, 0}, {0, 0, 0, 0}}}},
   };
-  return spec;
+  return recipe;
 }
 
-std::vector<fixture::Table> Cff2FontSpec::tables() const {
+std::vector<fixture::Table> Cff2FontRecipe::tables() const {
   std::vector<fixture::Table> list =
-      fixture::without(fixture::without(spec.tables(), "glyf"), "loca");
+      fixture::without(fixture::without(recipe.tables(), "glyf"), "loca");
   list.push_back({"CFF2", fixture::cff::buildCff2(cff2).bytes});
   return list;
 }
 
-fixture::Bytes Cff2FontSpec::build() const { return fixture::buildFont(tables(), 0x4F54544F); }
+fixture::Bytes Cff2FontRecipe::build() const { return fixture::buildFont(tables(), 0x4F54544F); }
 
-Cff2FontSpec cff2Font(bool format4) {
+Cff2FontRecipe cff2Font(bool format4) {
   namespace cff = fixture::cff;
-  Cff2FontSpec font;
-  VarFontSpec& spec = font.spec;
-  spec.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}};
-  spec.instances = {{256, {100, 100}}, {257, {900, 75}, 260}, {258, {650, 125}}};
-  spec.avar = std::vector<var_fixture::SegmentMap>{
+  Cff2FontRecipe font;
+  VarFontRecipe& recipe = font.recipe;
+  recipe.axes = {{"wght", 100, 400, 900}, {"wdth", 75, 100, 125}};
+  recipe.instances = {{256, {100, 100}}, {257, {900, 75}, 260}, {258, {650, 125}}};
+  recipe.avar = std::vector<var_fixture::SegmentMap>{
       {{-16384, -16384}, {0, 0}, {8192, 10000}, {16384, 16384}}, {}};
-  spec.glyphs = {space(500), space(600), space(650), space(550), space(700), space(250)};
-  using var_fixture::RegionSpec;
-  const std::vector<RegionSpec> regions = {
+  recipe.glyphs = {space(500), space(600), space(650), space(550), space(700), space(250)};
+  using var_fixture::RegionRecipe;
+  const std::vector<RegionRecipe> regions = {
       {{0, 16384, 16384}, {0, 0, 0}},
       {{-16384, -16384, 0}, {0, 0, 0}},
       {{0, 0, 0}, {0, 16384, 16384}},
@@ -274,14 +274,14 @@ Cff2FontSpec cff2Font(bool format4) {
   font.cff2.variationStore =
       var_fixture::itemVariationStore(2, regions, {{{0, 1}, {}}, {{0, 1, 2, 3}, {}}});
   // Advance deltas for wght+, wght- and wdth+, glyph by glyph.
-  spec.hvar = var_fixture::hvarTable(var_fixture::itemVariationStore(2, regions,
-                                                                     {{{0, 1, 2},
-                                                                       {{40, -20, 10},
-                                                                        {120, -60, 30},
-                                                                        {90, -45, -25},
-                                                                        {60, -30, 15},
-                                                                        {140, -70, 35},
-                                                                        {20, -10, 0}}}}));
+  recipe.hvar = var_fixture::hvarTable(var_fixture::itemVariationStore(2, regions,
+                                                                       {{{0, 1, 2},
+                                                                         {{40, -20, 10},
+                                                                          {120, -60, 30},
+                                                                          {90, -45, -25},
+                                                                          {60, -30, 15},
+                                                                          {140, -70, 35},
+                                                                          {20, -10, 0}}}}));
   using cff::Token;
   font.cff2.charStrings = {
       cff::charstring({50, 0, "rmoveto", 400, 0, "rlineto", 0, 700, "rlineto", -400, 0, "rlineto"}),

@@ -21,7 +21,7 @@
 namespace {
 
 namespace cff = fixture::cff;
-using var_fonts::Cff2FontSpec;
+using var_fonts::Cff2FontRecipe;
 
 support::Conversion convertAt(const fixture::Bytes& font, const orvale::Encoding& encoding,
                               int instance, const std::string& location) {
@@ -34,7 +34,7 @@ support::Conversion convertAt(const fixture::Bytes& font, const orvale::Encoding
 }
 
 // A and B kern with device deltas of GDEF's store, which has the regions of the CFF2 store.
-void addKerning(Cff2FontSpec& font) {
+void addKerning(Cff2FontRecipe& font) {
   namespace lf = layout_fixture;
   const auto varied = [](std::int16_t advance, int inner) {
     lf::Value value = lf::advance(advance);
@@ -48,7 +48,7 @@ void addKerning(Cff2FontSpec& font) {
   gdef.minorVersion = 3;
   gdef.variationStore = store;
   const std::uint16_t withDevice = lf::kXAdvance | lf::kXAdvDevice;
-  font.spec.extraTables = {
+  font.recipe.extraTables = {
       {"GDEF", lf::gdefTable(gdef)},
       {"GPOS", lf::kernTable({lf::pairPos1(
                    {{1, {{2, varied(-60, 0)}, {3, varied(10, 1)}}}, {2, {{1, lf::advance(-15)}}}},
@@ -59,7 +59,7 @@ class Cff2Instances : public testing::TestWithParam<bool> {};
 
 TEST_P(Cff2Instances, CodesAreFontToolsAndAdvancesAndKernsHarfBuzzs) {
   SKIP_WITHOUT_FONTTOOLS();
-  Cff2FontSpec font = var_fonts::cff2Font(GetParam());
+  Cff2FontRecipe font = var_fonts::cff2Font(GetParam());
   addKerning(font);
   const fixture::Bytes bytes = font.build();
   support::TempDir dir;
@@ -130,21 +130,21 @@ TEST(Cff2Faults, BlendsThatCannotBeTakenAndDamagedStores) {
   const auto encoding = road::readEncoding(instcheck::builtFontEncoding(6));
   struct Case {
     const char* what;
-    Cff2FontSpec font;
+    Cff2FontRecipe font;
     int result;
     std::string console;
   };
-  Cff2FontSpec shortBlend = var_fonts::cff2Font();
+  Cff2FontRecipe shortBlend = var_fonts::cff2Font();
   shortBlend.cff2.charStrings[1] = cff::charstring({50, 0, 20, 2, "blend", "rmoveto"});
-  Cff2FontSpec farIndex = var_fonts::cff2Font();
+  Cff2FontRecipe farIndex = var_fonts::cff2Font();
   farIndex.cff2.charStrings[2] = cff::charstring({2, "vsindex", 0, 0, "rmoveto"});
   // A CFF2 font without a store, whose charstrings do not blend.
-  Cff2FontSpec noStore = var_fonts::cff2Font();
+  Cff2FontRecipe noStore = var_fonts::cff2Font();
   noStore.cff2.variationStore.clear();
   noStore.cff2.charStrings = {cff::charstring({0, 0, "rmoveto", 100, 700, "rlineto"}),
                               cff::charstring({0, -20, "rmoveto", 100, 720, "rlineto"})};
-  noStore.spec.glyphs.resize(2);
-  noStore.spec.hvar.reset();
+  noStore.recipe.glyphs.resize(2);
+  noStore.recipe.hvar.reset();
   noStore.cff2.fdArray.resize(1);
   noStore.cff2.fdSelect.clear();
   const std::vector<Case> cases = {
@@ -167,7 +167,7 @@ TEST(Cff2Faults, BlendsThatCannotBeTakenAndDamagedStores) {
     }
   }
   // A store whose length runs past the table.
-  Cff2FontSpec font = var_fonts::cff2Font();
+  Cff2FontRecipe font = var_fonts::cff2Font();
   std::vector<fixture::Table> tables = font.tables();
   const cff::BuiltCff built = cff::buildCff2(font.cff2);
   fixture::Bytes damaged = built.bytes;

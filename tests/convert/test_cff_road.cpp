@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace cff = fixture::cff;
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 constexpr std::uint32_t kOtto = 0x4F54544F;
 
@@ -46,16 +46,16 @@ struct OttoFont {
   std::uint16_t unitsPerEm = 1000;
 
   std::vector<fixture::Table> tables() const {
-    FontSpec fontSpec;
-    fontSpec.head.unitsPerEm = unitsPerEm;
-    fontSpec.glyphs.clear();
+    FontRecipe fontRecipe;
+    fontRecipe.head.unitsPerEm = unitsPerEm;
+    fontRecipe.glyphs.clear();
     for (std::size_t g = 0; g < recipe.charStrings.size(); ++g) {
-      fontSpec.glyphs.push_back({static_cast<std::uint16_t>(100 + 100 * g), 0, 0, true});
+      fontRecipe.glyphs.push_back({static_cast<std::uint16_t>(100 + 100 * g), 0, 0, true});
     }
-    fontSpec.maxp = true;
-    fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters)};
+    fontRecipe.maxp = true;
+    fontRecipe.cmapSubtables = {fixture::unicodeFormat4(characters)};
     std::vector<fixture::Table> list =
-        fixture::without(fixture::without(fontSpec.tables(), "loca"), "glyf");
+        fixture::without(fixture::without(fontRecipe.tables(), "loca"), "glyf");
     list.push_back({"CFF ", cff::buildCff(recipe).bytes});
     return list;
   }

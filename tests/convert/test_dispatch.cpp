@@ -15,7 +15,7 @@
 namespace {
 
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::Table;
 
 using support::InputFile;
@@ -32,11 +32,11 @@ std::string firstProgressLines(std::size_t count) {
   return text;
 }
 
-FontSpec sampleFont() {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('g', 1139, -431, 1082);
-  return fontSpec;
+FontRecipe sampleFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('g', 1139, -431, 1082);
+  return fontRecipe;
 }
 
 bool contains(const std::string& text, const std::string& part) {

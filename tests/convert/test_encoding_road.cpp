@@ -20,7 +20,7 @@ namespace {
 using fixture::Bytes;
 using fixture::CharMap;
 using fixture::CmapSubtable;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using Lines = std::vector<std::string>;
 using road::convert;
 using road::encodingText;
@@ -97,9 +97,9 @@ TEST(EncodingRoad, CodesFindTheirGlyphsThroughTheUnicodeMap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec = glyphsFont(7);
-    fontSpec.cmapSubtables = c.subtables;
-    const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+    FontRecipe fontRecipe = glyphsFont(7);
+    fontRecipe.cmapSubtables = c.subtables;
+    const support::Conversion conversion = convert(fontRecipe, *encoding, 10);
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(glyphsOf(conversion.pl), c.glyphs);
     EXPECT_NE(conversion.pl.find("(COMMENT TrueType: cmap: Unicode map: " + c.comment + ")\n"),
@@ -133,9 +133,9 @@ TEST(EncodingRoad, UnicodeMapIsTheFirstInTheOrderOfPreference) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec = glyphsFont(4);
-    fontSpec.cmapSubtables = c.subtables;
-    const support::Conversion conversion = convert(fontSpec, *encoding);
+    FontRecipe fontRecipe = glyphsFont(4);
+    fontRecipe.cmapSubtables = c.subtables;
+    const support::Conversion conversion = convert(fontRecipe, *encoding);
     EXPECT_EQ(glyphsOf(conversion.pl), c.glyphs);
     EXPECT_EQ(conversion.console.find("test.ttf: The `cmap' subtable of format 12 for platform "
                                       "3, encoding 10 does not fit its table; it was passed "
@@ -151,19 +151,19 @@ TEST(EncodingRoad, FontsOwnNamesComeBeforeTheUnicodeMap) {
   const Names names = {{'A', "A"},   {'B', "B"},        {'C', "Cfancy"}, {'D', "D.sc"},
                        {'E', "f_i"}, {'F', "dotlessj"}, {'G', "uni0041"}};
   const auto encoding = readEncoding(encodingText(names));
-  FontSpec fontSpec = glyphsFont(8);
+  FontRecipe fontRecipe = glyphsFont(8);
   // Glyph 5 is named A, as glyph 6 is: the first one counts, and beats the Unicode map's glyph 1
   // for U+0041; B has no name of its own and goes through the map; "#36" is the standard A.
-  fontSpec.glyphNames = {".notdef", "Aleph", "B.alt", "Cfancy", "D.sc", "A", "A", "f_i", "x"};
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 8}, {0x237, 2}})};
-  const support::Conversion conversion = convert(fontSpec, *encoding);
+  fontRecipe.glyphNames = {".notdef", "Aleph", "B.alt", "Cfancy", "D.sc", "A", "A", "f_i", "x"};
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}, {'B', 8}, {0x237, 2}})};
+  const support::Conversion conversion = convert(fontRecipe, *encoding);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   // dotlessj is not U+F6BE in this font, so it tries U+0237; uni0041 is U+0041.
   EXPECT_EQ(glyphsOf(conversion.pl), "C A:5 C B:8 C C:3 C D:4 C E:7 C F:2 C G:1");
 
   // Standard names: format 1.0 names glyphs 0 to 257 by the standard list (A is glyph 36), and
   // format 2.0 indexes below 258 take those names.
-  FontSpec standard = glyphsFont(40);
+  FontRecipe standard = glyphsFont(40);
   standard.post.format = 0x00010000;
   standard.cmapSubtables = {fixture::unicodeFormat4({{'B', 1}})};
   const support::Conversion format1 = convert(standard, *encoding);
@@ -177,9 +177,9 @@ TEST(EncodingRoad, FontsOwnNamesComeBeforeTheUnicodeMap) {
 TEST(EncodingRoad, MissingGlyphsAreCountedAndNamedUnderInfo) {
   const Names names = {{'A', "A"}, {'B', "B"}, {'C', "C"}, {0x2D, "hyphen"}, {0x7F, "hyphen"}};
   const auto encoding = readEncoding(encodingText(names));
-  FontSpec fontSpec = glyphsFont(2);
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
-  const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+  FontRecipe fontRecipe = glyphsFont(2);
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+  const support::Conversion conversion = convert(fontRecipe, *encoding, 10);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(glyphsOf(conversion.pl), "C A:1");
   EXPECT_NE(conversion.console.find("Reading the `cmap' table.\n"
@@ -195,17 +195,17 @@ TEST(EncodingRoad, MissingGlyphsAreCountedAndNamedUnderInfo) {
              "(COMMENT TrueType: cmap: Glyph hyphen of the encoding (H 7F) is not in the "
              "font)"}));
   // Quiet: no progress line; without -i: no comments.
-  const support::Conversion quiet = convert(fontSpec, *encoding, 0, 1);
+  const support::Conversion quiet = convert(fontRecipe, *encoding, 0, 1);
   EXPECT_EQ(quiet.console, "");
   EXPECT_EQ(quiet.pl.find("(COMMENT TrueType: cmap:"), std::string::npos);
 
   const auto one = readEncoding(encodingText({{'A', "A"}, {'B', "B"}}));
-  const support::Conversion single = convert(fontSpec, *one);
+  const support::Conversion single = convert(fontRecipe, *one);
   EXPECT_NE(single.console.find("\n1 glyph of the encoding is not in the font.\n"),
             std::string::npos);
 
   const auto none = readEncoding(encodingText({{'B', "B"}, {'C', "C"}}));
-  const support::Conversion failed = convert(fontSpec, *none);
+  const support::Conversion failed = convert(fontRecipe, *none);
   EXPECT_EQ(failed.result, -1);
   EXPECT_NE(failed.console.find("Reading the `cmap' table.\n"
                                 "test.ttf: None of the glyphs of the encoding is in the font.\n"),
@@ -217,9 +217,9 @@ TEST(EncodingRoad, MissingGlyphsAreCountedAndNamedUnderInfo) {
 TEST(EncodingRoad, CodingSchemeFollowsTheFaceLine) {
   const std::string longName(45, 'N');
   const auto encoding = readEncoding(encodingText({{'A', "A"}}, "", longName));
-  FontSpec fontSpec = glyphsFont(1);
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
-  const support::Conversion conversion = convert(fontSpec, *encoding);
+  FontRecipe fontRecipe = glyphsFont(1);
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'A', 1}})};
+  const support::Conversion conversion = convert(fontRecipe, *encoding);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_NE(
       conversion.pl.find("(FACE F MRR)\n(CODINGSCHEME " + std::string(39, 'N') + ")\n(FONTDIMEN\n"),
@@ -242,8 +242,8 @@ Names ligatureNames() {
   return names;
 }
 
-FontSpec ligatureFont() {
-  FontSpec fontSpec = glyphsFont(14);
+FontRecipe ligatureFont() {
+  FontRecipe fontRecipe = glyphsFont(14);
   CharMap characters;
   for (char c = 'a'; c <= 'h'; ++c) characters[static_cast<std::uint32_t>(c)] = c - 'a' + 1;
   characters[0xFB00] = 9;   // ff
@@ -251,8 +251,8 @@ FontSpec ligatureFont() {
   characters['-'] = 11;
   characters[0x2013] = 12;  // endash
   characters[' '] = 13;
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters)};
-  return fontSpec;
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4(characters)};
+  return fontRecipe;
 }
 
 TEST(EncodingRoad, LigKernStatementsBecomeLigSteps) {
@@ -263,18 +263,18 @@ TEST(EncodingRoad, LigKernStatementsBecomeLigSteps) {
       "% LIGKERN hyphen hyphen =: endash ;\n"  // hyphen at two codes, on both sides
       "% LIGKERN c missing =: a ; c g =: fl ; a ff =: b ;\n";  // not in the encoding or font
   const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern));
-  FontSpec fontSpec = ligatureFont();
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({{'a', 1},
-                                                     {'b', 2},
-                                                     {'c', 3},
-                                                     {'d', 4},
-                                                     {'e', 5},
-                                                     {'f', 6},
-                                                     {'g', 7},
-                                                     {'h', 8},
-                                                     {'-', 11},
-                                                     {0x2013, 12}})};
-  const support::Conversion conversion = convert(fontSpec, *encoding, 10);
+  FontRecipe fontRecipe = ligatureFont();
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({{'a', 1},
+                                                       {'b', 2},
+                                                       {'c', 3},
+                                                       {'d', 4},
+                                                       {'e', 5},
+                                                       {'f', 6},
+                                                       {'g', 7},
+                                                       {'h', 8},
+                                                       {'-', 11},
+                                                       {0x2013, 12}})};
+  const support::Conversion conversion = convert(fontRecipe, *encoding, 10);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(ligTable(conversion.pl),
             "(LIGTABLE\n"
@@ -336,24 +336,24 @@ TEST(EncodingRoad, BoundaryCharacterInEachRole) {
 TEST(EncodingRoad, EveryKernOfTheKernTableLessRemovalsAndLigatures) {
   const std::string ligkern = "% LIGKERN a {} c ; * {} h ; a b =: g ;\n";
   const auto encoding = readEncoding(encodingText(ligatureNames(), ligkern));
-  FontSpec fontSpec = ligatureFont();
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001,
-                                                      {{1, 2, -10},  // a b: has a LIG
-                                                       {1, 3, -20},  // a c: removed
-                                                       {1, 4, 0},    // a d: zero, passed over
-                                                       {1, 4, -40},  // a d: the first nonzero
-                                                       {1, 4, -45},  // a d again: not this one
-                                                       {1, 8, -50},  // a h: removed by * {} h
-                                                       {11, 1, 30},  // hyphen a, two codes
-                                                       {4, 5, 60}},
-                                                      {},
-                                                      std::nullopt}};
+  FontRecipe fontRecipe = ligatureFont();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001,
+                                                        {{1, 2, -10},  // a b: has a LIG
+                                                         {1, 3, -20},  // a c: removed
+                                                         {1, 4, 0},    // a d: zero, passed over
+                                                         {1, 4, -40},  // a d: the first nonzero
+                                                         {1, 4, -45},  // a d again: not this one
+                                                         {1, 8, -50},  // a h: removed by * {} h
+                                                         {11, 1, 30},  // hyphen a, two codes
+                                                         {4, 5, 60}},
+                                                        {},
+                                                        std::nullopt}};
   for (const std::int16_t kernMode : {orvale::kSortedKerning, orvale::kStreamedKerning}) {
     SCOPED_TRACE(kernMode);
     support::Settings settings;
     settings.encoding = encoding.get();
     settings.kernMode = kernMode;
-    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(ligTable(conversion.pl),
               "(LIGTABLE\n"
@@ -390,7 +390,7 @@ TEST(EncodingRoad, LigatureLoopsAreLeftOutAsPltotfFindsThem) {
   const char* const plOps[] = {"LIG",   "/LIG",  "/LIG>",  "LIG/",
                                "LIG/>", "/LIG/", "/LIG/>", "/LIG/>>"};
   std::mt19937 random(20261220);
-  FontSpec fontSpec = ligatureFont();
+  FontRecipe fontRecipe = ligatureFont();
   int looping = 0;
   int kept = 0;
   for (int round = 0; round < 120; ++round) {
@@ -412,7 +412,7 @@ TEST(EncodingRoad, LigatureLoopsAreLeftOutAsPltotfFindsThem) {
     support::Settings settings;
     settings.encoding = encoding.get();
     settings.quiet = 1;
-    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     const support::Run written = pltotf(conversion.pl);
     EXPECT_EQ(written.out.find("Infinite ligature loop"), std::string::npos)

@@ -39,10 +39,10 @@ std::vector<fixture::Table> layoutTables() {
 }
 
 fixture::Bytes letterFont(bool glyphNames) {
-  fixture::FontSpec spec = road::glyphsFont(10);
-  if (glyphNames) spec.glyphNames = kGlyphNames;
-  spec.cmapSubtables = {fixture::unicodeFormat4({{'a', kA}, {'b', kB}, {'f', kF}, {'i', kI}})};
-  std::vector<fixture::Table> tables = spec.tables();
+  fixture::FontRecipe recipe = road::glyphsFont(10);
+  if (glyphNames) recipe.glyphNames = kGlyphNames;
+  recipe.cmapSubtables = {fixture::unicodeFormat4({{'a', kA}, {'b', kB}, {'f', kF}, {'i', kI}})};
+  std::vector<fixture::Table> tables = recipe.tables();
   for (const fixture::Table& table : layoutTables()) tables.push_back(table);
   return fixture::buildFont(tables);
 }
@@ -107,7 +107,7 @@ TEST(Features, AFeatureTheFontLacksIsIgnoredWithOneWarning) {
       << some.pl;
 
   // No GSUB table at all: every feature is missing, and the codes keep their glyphs.
-  fixture::FontSpec plain = road::glyphsFont(10);
+  fixture::FontRecipe plain = road::glyphsFont(10);
   plain.glyphNames = kGlyphNames;
   const road::FeatureConversion none =
       road::convertWithFeatures(plain.build(), *encoding, {{"smcp", "onum"}});

@@ -19,15 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fixture::FontSpec styledFont() {
-  fixture::FontSpec spec;
-  spec.addGlyph('A', 600, 0, 700);
-  spec.addGlyph('B', 600, 0, 700);
-  return spec;
+fixture::FontRecipe styledFont() {
+  fixture::FontRecipe recipe;
+  recipe.addGlyph('A', 600, 0, 700);
+  recipe.addGlyph('B', 600, 0, 700);
+  return recipe;
 }
 
-orvale::FontStyle styleOf(const fixture::FontSpec& spec) {
-  const support::Conversion conversion = support::convert(spec.build());
+orvale::FontStyle styleOf(const fixture::FontRecipe& recipe) {
+  const support::Conversion conversion = support::convert(recipe.build());
   EXPECT_EQ(conversion.result, 0) << conversion.console;
   return conversion.outcome.style;
 }
@@ -42,11 +42,11 @@ std::string utf16(const std::string& text) {
 }
 
 TEST(FontStyle, TheClassesBitsAngleAndPitchOfTheTables) {
-  fixture::FontSpec spec = styledFont();
-  spec.os2 = {3, 650, 3, 0x0221};
-  spec.post.angleInteger = -12;
-  spec.post.isFixedPitch = 1;
-  const orvale::FontStyle style = styleOf(spec);
+  fixture::FontRecipe recipe = styledFont();
+  recipe.os2 = {3, 650, 3, 0x0221};
+  recipe.post.angleInteger = -12;
+  recipe.post.isFixedPitch = 1;
+  const orvale::FontStyle style = styleOf(recipe);
   EXPECT_EQ(style.weightClass, 650);
   EXPECT_EQ(style.widthClass, 3);
   EXPECT_EQ(style.fsSelection, 0x0221);
@@ -57,13 +57,13 @@ TEST(FontStyle, TheClassesBitsAngleAndPitchOfTheTables) {
 
   // The angle counts whatever head's macStyle says (the PL file keeps it only for italic fonts),
   // and a fraction alone is an angle.
-  spec.post.angleInteger = 0;
-  spec.post.angleFraction = 0x8000;
-  spec.post.isFixedPitch = 0;
-  EXPECT_TRUE(styleOf(spec).slanted);
-  EXPECT_FALSE(styleOf(spec).monospaced);
-  spec.post.angleFraction = 0;
-  EXPECT_FALSE(styleOf(spec).slanted);
+  recipe.post.angleInteger = 0;
+  recipe.post.angleFraction = 0x8000;
+  recipe.post.isFixedPitch = 0;
+  EXPECT_TRUE(styleOf(recipe).slanted);
+  EXPECT_FALSE(styleOf(recipe).monospaced);
+  recipe.post.angleFraction = 0;
+  EXPECT_FALSE(styleOf(recipe).slanted);
 }
 
 struct NameCase {
@@ -98,15 +98,15 @@ TEST(FontStyle, TheTypographicFamilyElseTheFamilyInEnglishFirst) {
       {"no family", {{0, "Copyright"}, {4, "Full Name"}}, ""},
   };
   for (const NameCase& c : cases) {
-    fixture::FontSpec spec = styledFont();
-    spec.names = c.names;
-    EXPECT_STREQ(styleOf(spec).family, c.family) << c.label;
+    fixture::FontRecipe recipe = styledFont();
+    recipe.names = c.names;
+    EXPECT_STREQ(styleOf(recipe).family, c.family) << c.label;
   }
 }
 
 TEST(FontStyle, BothRoadsAndTheCodesWithGlyphs) {
-  const fixture::FontSpec spec = styledFont();
-  const support::Conversion byteRoad = support::convert(spec.build());
+  const fixture::FontRecipe recipe = styledFont();
+  const support::Conversion byteRoad = support::convert(recipe.build());
   ASSERT_EQ(byteRoad.result, 0);
   EXPECT_STREQ(byteRoad.outcome.style.family, "Test Sans");
   // A (65) and B (66) are bits 1 and 2 of byte 8, and no other code has a glyph.
@@ -117,7 +117,7 @@ TEST(FontStyle, BothRoadsAndTheCodesWithGlyphs) {
   EXPECT_EQ(codes, 2);
 
   // A font that fails gives a zero style.
-  fixture::Bytes broken = spec.build();
+  fixture::Bytes broken = recipe.build();
   broken[0] = 0x7F;
   const support::Conversion failed = support::convert(broken);
   EXPECT_NE(failed.result, 0);

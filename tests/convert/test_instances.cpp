@@ -25,15 +25,15 @@
 
 namespace {
 
-using var_fixture::VarFontSpec;
+using var_fixture::VarFontRecipe;
 
-// The location text of a named instance of the spec, as fontTools and HarfBuzz take it.
-std::string instanceLocation(const VarFontSpec& spec, std::size_t instance) {
+// The location text of a named instance of the recipe, as fontTools and HarfBuzz take it.
+std::string instanceLocation(const VarFontRecipe& recipe, std::size_t instance) {
   std::string text;
-  for (std::size_t axis = 0; axis < spec.axes.size(); ++axis) {
+  for (std::size_t axis = 0; axis < recipe.axes.size(); ++axis) {
     char value[32];
-    std::snprintf(value, sizeof value, "%g", spec.instances[instance].coordinates[axis]);
-    text += (axis > 0 ? "," : "") + spec.axes[axis].tag + "=" + value;
+    std::snprintf(value, sizeof value, "%g", recipe.instances[instance].coordinates[axis]);
+    text += (axis > 0 ? "," : "") + recipe.axes[axis].tag + "=" + value;
   }
   return text;
 }
@@ -61,12 +61,12 @@ class BuiltInstances : public testing::TestWithParam<var_fonts::FontCase> {};
 
 TEST_P(BuiltInstances, EveryCodeEqualsTheInstancerAtEachNamedInstanceAndLocation) {
   SKIP_WITHOUT_FONTTOOLS();
-  const VarFontSpec spec = GetParam().spec();
-  const fixture::Bytes bytes = spec.build();
+  const VarFontRecipe recipe = GetParam().recipe();
+  const fixture::Bytes bytes = recipe.build();
   support::TempDir dir;
   dir.write("font.ttf", bytes);
   const std::string encodingText =
-      instcheck::builtFontEncoding(static_cast<int>(spec.glyphs.size()));
+      instcheck::builtFontEncoding(static_cast<int>(recipe.glyphs.size()));
   dir.write("test.enc", encodingText);
   const auto encoding = road::readEncoding(encodingText);
   struct Run {
@@ -74,8 +74,8 @@ TEST_P(BuiltInstances, EveryCodeEqualsTheInstancerAtEachNamedInstanceAndLocation
     std::string location;
   };
   std::vector<Run> runs;
-  for (std::size_t i = 0; i < spec.instances.size(); ++i) {
-    runs.push_back({static_cast<int>(i), instanceLocation(spec, i)});
+  for (std::size_t i = 0; i < recipe.instances.size(); ++i) {
+    runs.push_back({static_cast<int>(i), instanceLocation(recipe, i)});
   }
   for (const std::string& location : GetParam().locations) runs.push_back({-1, location});
   int compared = 0;
@@ -92,7 +92,7 @@ TEST_P(BuiltInstances, EveryCodeEqualsTheInstancerAtEachNamedInstanceAndLocation
     const std::vector<std::string> problems =
         instcheck::characterDifferences(converted.pl, expected, codes);
     EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
-    EXPECT_EQ(codes, static_cast<int>(spec.glyphs.size()) - 1);
+    EXPECT_EQ(codes, static_cast<int>(recipe.glyphs.size()) - 1);
     compared += codes;
   }
   std::printf("[ instancer ] %s: %d codes at %zu locations agree\n", GetParam().name, compared,
@@ -112,8 +112,8 @@ char widthLetter(int widthClass) { return widthClass <= 3 ? 'C' : widthClass <= 
 // MVAR moves the underline that -i reports.
 TEST(InstanceValues, SlantClassesAndUnderlineAreTheInstancersAtEachLocation) {
   SKIP_WITHOUT_FONTTOOLS();
-  const VarFontSpec spec = var_fonts::metricsFont();
-  const fixture::Bytes bytes = spec.build();
+  const VarFontRecipe recipe = var_fonts::metricsFont();
+  const fixture::Bytes bytes = recipe.build();
   support::TempDir dir;
   dir.write("font.ttf", bytes);
   const std::string encodingText = instcheck::builtFontEncoding(3);
@@ -149,19 +149,19 @@ TEST(InstanceValues, SlantClassesAndUnderlineAreTheInstancersAtEachLocation) {
 
 // The comment that names the instance, and the named instance's own label.
 TEST(InstanceValues, TheCommentNamesTheInstanceAndItsLocation) {
-  const VarFontSpec spec = var_fonts::metricsFont();
+  const VarFontRecipe recipe = var_fonts::metricsFont();
   const auto encoding = road::readEncoding(instcheck::builtFontEncoding(3));
-  const Converted named = convertAt(spec.build(), *encoding, 1);
+  const Converted named = convertAt(recipe.build(), *encoding, 1);
   ASSERT_EQ(named.conversion.result, 0) << named.conversion.console;
   EXPECT_NE(named.conversion.pl.find("(COMMENT Instance: Name260, wght 900, wdth 75, slnt -12)\n"),
             std::string::npos)
       << named.conversion.pl;
-  const Converted located = convertAt(spec.build(), *encoding, -1, "wdth=80,wght=500");
+  const Converted located = convertAt(recipe.build(), *encoding, -1, "wdth=80,wght=500");
   EXPECT_NE(
       located.conversion.pl.find("(COMMENT Instance: wdth80wght500, wght 500, wdth 80, slnt 0)\n"),
       std::string::npos)
       << located.conversion.pl;
-  const Converted fallback = convertAt(spec.build(), *encoding, -1);
+  const Converted fallback = convertAt(recipe.build(), *encoding, -1);
   EXPECT_NE(
       fallback.conversion.pl.find("(COMMENT Instance: default, wght 400, wdth 100, slnt 0)\n"),
       std::string::npos)
@@ -172,7 +172,7 @@ TEST(InstanceValues, TheCommentNamesTheInstanceAndItsLocation) {
 // warning; a font without axes is converted as it is; named instances that fvar lacks and damaged
 // variation tables are refused.
 TEST(InstanceValues, LocationsOfTheSettingsAndTheirFaults) {
-  const VarFontSpec withGlyphs = var_fonts::embeddedPeaks();
+  const VarFontRecipe withGlyphs = var_fonts::embeddedPeaks();
   const fixture::Bytes bytes = withGlyphs.build();
   const auto encoding = road::readEncoding(instcheck::builtFontEncoding(6));
   const Converted clamped = convertAt(bytes, *encoding, -1, "wght=1200,opsz=12");
@@ -189,7 +189,7 @@ TEST(InstanceValues, LocationsOfTheSettingsAndTheirFaults) {
   }
 
   // A font without fvar: as it is.
-  fixture::FontSpec plain = road::glyphsFont(3);
+  fixture::FontRecipe plain = road::glyphsFont(3);
   plain.cmapSubtables = {fixture::unicodeFormat4({{0x41, 1}, {0x42, 2}})};
   support::Settings settings;
   settings.encoding = encoding.get();
@@ -243,11 +243,11 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
   using layout_fixture::Value;
   namespace lf = layout_fixture;
   constexpr std::uint16_t A = 1, B = 2, C = 3, D = 4, E = 5, F = 6;
-  VarFontSpec spec = var_fonts::weightFont();
-  spec.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 450, 700)})};
+  VarFontRecipe recipe = var_fonts::weightFont();
+  recipe.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 450, 700)})};
   for (int g = 1; g <= 6; ++g) {
-    spec.glyphs.push_back(var_fonts::outline(static_cast<std::uint16_t>(400 + 50 * g),
-                                             {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
+    recipe.glyphs.push_back(var_fonts::outline(static_cast<std::uint16_t>(400 + 50 * g),
+                                               {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
   }
   const fixture::Bytes store = var_fixture::itemVariationStore(
       1, {{{0, 16384, 16384}}, {{-16384, -16384, 0}}}, {{{0, 1}, {{-40, 20}, {15, -30}, {7, 3}}}});
@@ -280,10 +280,10 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
   lf::Gdef gdef;
   gdef.minorVersion = 3;
   gdef.variationStore = store;
-  spec.extraTables = {{"GDEF", lf::gdefTable(gdef)},
-                      {"GPOS", lf::layoutTable(gposLayout, lf::kGposExtension)},
-                      {"GSUB", lf::layoutTable(gsubLayout, lf::kGsubExtension)}};
-  const fixture::Bytes bytes = spec.build();
+  recipe.extraTables = {{"GDEF", lf::gdefTable(gdef)},
+                        {"GPOS", lf::layoutTable(gposLayout, lf::kGposExtension)},
+                        {"GSUB", lf::layoutTable(gsubLayout, lf::kGsubExtension)}};
+  const fixture::Bytes bytes = recipe.build();
   const auto encoding = road::readEncoding(instcheck::builtFontEncoding(7));
   int kerned = 0;
   int ligated = 0;
@@ -335,19 +335,19 @@ TEST(InstanceLayout, DeviceDeltasAndFeatureVariationsAreHarfBuzzsAtEachLocation)
 // shaping one character with smcp alone at the same variations does.
 TEST(InstanceLayout, FeatureSubstitutionsAreHarfBuzzsAtEachLocation) {
   namespace lf = layout_fixture;
-  VarFontSpec spec = var_fonts::weightFont();
-  spec.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 450, 700)})};
+  VarFontRecipe recipe = var_fonts::weightFont();
+  recipe.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 450, 700)})};
   for (int g = 1; g <= 6; ++g) {
-    spec.glyphs.push_back(var_fonts::outline(static_cast<std::uint16_t>(400 + 50 * g),
-                                             {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
+    recipe.glyphs.push_back(var_fonts::outline(static_cast<std::uint16_t>(400 + 50 * g),
+                                               {var_fixture::box(40, 0, 360, 600 + 10 * g)}));
   }
   // smcp: A B to D E; from wght 0.5 on (normalised) A B C to E F D instead.
   lf::Layout gsub = lf::oneScript({{"smcp", {0}}},
                                   {lf::Lookup{1, 0, {lf::singleSubst1({1, 2}, 3)}},
                                    lf::Lookup{1, 0, {lf::singleSubst2({{1, 5}, {2, 6}, {3, 4}})}}});
   gsub.featureVariations = {{{{0, 8192, 16384}}, {{0, {1}}}}};
-  spec.extraTables = {{"GSUB", lf::layoutTable(gsub, lf::kGsubExtension)}};
-  const fixture::Bytes bytes = spec.build();
+  recipe.extraTables = {{"GSUB", lf::layoutTable(gsub, lf::kGsubExtension)}};
+  const fixture::Bytes bytes = recipe.build();
   const auto encoding = road::readEncoding(instcheck::builtFontEncoding(7));
   int substituted = 0;
   for (const std::string location : {"wght=100", "wght=400", "wght=650", "wght=900"}) {

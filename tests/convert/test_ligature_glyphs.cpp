@@ -91,11 +91,11 @@ std::vector<Case> cases() {
 }
 
 fixture::Bytes fontOf(const Case& c) {
-  fixture::FontSpec spec = road::glyphsFont(11);
-  spec.glyphNames = c.glyphNames;
-  spec.cmapSubtables = {fixture::unicodeFormat4(
+  fixture::FontRecipe recipe = road::glyphsFont(11);
+  recipe.glyphNames = c.glyphNames;
+  recipe.cmapSubtables = {fixture::unicodeFormat4(
       {{'f', kF}, {'i', kI}, {'l', kL}, {'a', kA}, {'b', kB}, {0xFB00, kUniFB00}})};
-  std::vector<fixture::Table> tables = spec.tables();
+  std::vector<fixture::Table> tables = recipe.tables();
   tables.push_back(
       {"GSUB", layoutTable(oneScript({{"liga",
                                        [&] {

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using layout_fixture::advance;
 using layout_fixture::Feature;
 using layout_fixture::Lookup;
@@ -56,22 +56,22 @@ std::unique_ptr<orvale::Encoding> readEncoding(const std::string& text) {
   return encoding;
 }
 
-FontSpec lettersFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.glyphs = {{500, 0, 0, false}};
-  for (int g = 1; g <= 13; ++g) fontSpec.glyphs.push_back({500, 0, 700, true});
-  fontSpec.maxp = true;
+FontRecipe lettersFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.glyphs = {{500, 0, 0, false}};
+  for (int g = 1; g <= 13; ++g) fontRecipe.glyphs.push_back({500, 0, 700, true});
+  fontRecipe.maxp = true;
   // Every glyph by name; the Unicode map is empty.
-  fontSpec.glyphNames = {".notdef", "a",  "b",  "c",  "d",   "e",   "f",
-                         "l",       "ff", "fi", "fl", "ffi", "ffl", "x"};
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4({})};
-  return fontSpec;
+  fontRecipe.glyphNames = {".notdef", "a",  "b",  "c",  "d",   "e",   "f",
+                           "l",       "ff", "fi", "fl", "ffi", "ffl", "x"};
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4({})};
+  return fontRecipe;
 }
 
-support::Conversion convert(const FontSpec& fontSpec, const std::vector<fixture::Table>& extra,
+support::Conversion convert(const FontRecipe& fontRecipe, const std::vector<fixture::Table>& extra,
                             const orvale::Encoding* encoding, std::int16_t infoLevel = 0) {
-  std::vector<fixture::Table> tables = fontSpec.tables();
+  std::vector<fixture::Table> tables = fontRecipe.tables();
   tables.insert(tables.end(), extra.begin(), extra.end());
   support::Settings settings;
   settings.encoding = encoding;
@@ -94,12 +94,12 @@ Bytes pairKerning(const std::vector<layout_fixture::PairSet>& sets) {
 
 TEST(OpenTypeRoad, GposKerningTakesThePlaceOfTheKernTable) {
   const auto encoding = readEncoding(encodingText("% LIGKERN a {} c ;\n"));
-  FontSpec fontSpec = lettersFont();
-  fontSpec.kern = std::vector<fixture::KernSubtable>{
+  FontRecipe fontRecipe = lettersFont();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{
       {0x0001, {{kA, kB, -10}, {kB, kC, -20}}, {}, std::nullopt}};
   const Bytes gpos =
       pairKerning({{kA, {{kB, advance(-50)}, {kC, advance(-60)}}}, {kD, {{kA, advance(30)}}}});
-  const support::Conversion conversion = convert(fontSpec, {{"GPOS", gpos}}, encoding.get(), 10);
+  const support::Conversion conversion = convert(fontRecipe, {{"GPOS", gpos}}, encoding.get(), 10);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   // a c is removed by the encoding; b c is only in the kern table, which is not read.
   EXPECT_EQ(ligTable(conversion.pl),
@@ -120,8 +120,8 @@ TEST(OpenTypeRoad, GposKerningTakesThePlaceOfTheKernTable) {
 
 TEST(OpenTypeRoad, KernTableServesWhenGposHasNoKernFeatureForTheScript) {
   const auto encoding = readEncoding(encodingText(""));
-  FontSpec fontSpec = lettersFont();
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, {{kA, kB, -10}}, {}, std::nullopt}};
+  FontRecipe fontRecipe = lettersFont();
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, {{kA, kB, -10}}, {}, std::nullopt}};
   const Lookup pairs{2, 0, {layout_fixture::pairPos1({{kA, {{kB, advance(-50)}}}})}};
   struct Case {
     const char* name;
@@ -138,7 +138,8 @@ TEST(OpenTypeRoad, KernTableServesWhenGposHasNoKernFeatureForTheScript) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const support::Conversion conversion = convert(fontSpec, {{"GPOS", test.gpos}}, encoding.get());
+    const support::Conversion conversion =
+        convert(fontRecipe, {{"GPOS", test.gpos}}, encoding.get());
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(ligTable(conversion.pl),
               "(LIGTABLE\n  (LABEL C a)\n  (KRN C b R -0.0100000)\n  (STOP) )\n");
@@ -152,7 +153,7 @@ TEST(OpenTypeRoad, KernTableServesWhenGposHasNoKernFeatureForTheScript) {
 // wins; three components chain through the coded ligature of the first two.
 TEST(OpenTypeRoad, GsubLigaturesFollowTheEncodingsOwn) {
   const auto encoding = readEncoding(encodingText("% LIGKERN f l =: ffl ; a b =: c ;\n"));
-  FontSpec fontSpec = lettersFont();
+  FontRecipe fontRecipe = lettersFont();
   const Bytes gsub = layout_fixture::layoutTable(
       layout_fixture::oneScript({Feature{"liga", {0}}},
                                 {Lookup{4,
@@ -163,7 +164,7 @@ TEST(OpenTypeRoad, GsubLigaturesFollowTheEncodingsOwn) {
                                                                         {{kA, kC}, kD},
                                                                         {{kA, kA, kB}, kC}})}}}),
       layout_fixture::kGsubExtension);
-  const support::Conversion conversion = convert(fontSpec, {{"GSUB", gsub}}, encoding.get(), 10);
+  const support::Conversion conversion = convert(fontRecipe, {{"GSUB", gsub}}, encoding.get(), 10);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   // f f l chains through ff; a a b has no coded ligature of a a and is left out.
   EXPECT_EQ(ligTable(conversion.pl),
@@ -188,12 +189,12 @@ TEST(OpenTypeRoad, GsubLigaturesFollowTheEncodingsOwn) {
 
 // The byte road reads no layout table.
 TEST(OpenTypeRoad, ByteRoadLeavesTheLayoutTablesAlone) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 600, 0, 700);
-  fontSpec.addGlyph('V', 600, 0, 700);
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 600, 0, 700);
+  fontRecipe.addGlyph('V', 600, 0, 700);
   const Bytes gpos = pairKerning({{1, {{2, advance(-50)}}}});
-  const support::Conversion plain = convert(fontSpec, {}, nullptr);
-  const support::Conversion withGpos = convert(fontSpec, {{"GPOS", gpos}}, nullptr);
+  const support::Conversion plain = convert(fontRecipe, {}, nullptr);
+  const support::Conversion withGpos = convert(fontRecipe, {{"GPOS", gpos}}, nullptr);
   EXPECT_EQ(withGpos.result, 0);
   EXPECT_EQ(withGpos.pl, plain.pl);
   EXPECT_EQ(withGpos.console, plain.console);

@@ -5,15 +5,15 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 TEST(WholeConversion, WritesHeaderFontdimenAndCharacters) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('g', 1139, -431, 1082);
-  fontSpec.addGlyph('x', 1000, 0, 1082);
-  fontSpec.addGlyph('M', 1821, 0, 1409);
-  const support::Conversion c = support::convert(fontSpec.build());
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('g', 1139, -431, 1082);
+  fontRecipe.addGlyph('x', 1000, 0, 1082);
+  fontRecipe.addGlyph('M', 1821, 0, 1409);
+  const support::Conversion c = support::convert(fontRecipe.build());
   ASSERT_EQ(c.result, 0) << c.console;
   EXPECT_EQ(c.pl,
             "(COMMENT TrueType: FileName: test.ttf)\n"

@@ -21,7 +21,7 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using textest::fixed7;
 
 // An encoding with A, M and g at their ASCII codes.
@@ -89,17 +89,17 @@ TEST(WordSpace, ComesFromTheSpaceGlyphInTheEncodingRoad) {
   };
   for (const SpaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec;
-    fontSpec.addGlyph('A', 1366, 0, 1409);
-    fontSpec.addGlyph('M', 1821, 0, 1409);
-    fontSpec.glyphs.push_back({569, 0, 0, false});  // glyph 3, the space: no outline
-    fontSpec.post.isFixedPitch = c.fixedPitch ? 1 : 0;
-    fontSpec.glyphNames = std::vector<std::string>{".notdef", "A", "M", c.spaceName};
+    FontRecipe fontRecipe;
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
+    fontRecipe.addGlyph('M', 1821, 0, 1409);
+    fontRecipe.glyphs.push_back({569, 0, 0, false});  // glyph 3, the space: no outline
+    fontRecipe.post.isFixedPitch = c.fixedPitch ? 1 : 0;
+    fontRecipe.glyphNames = std::vector<std::string>{".notdef", "A", "M", c.spaceName};
     fixture::CharMap characters = {{'A', 1}, {'M', 2}};
     if (c.spaceCharacter) characters[*c.spaceCharacter] = 3;
-    fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters)};
+    fontRecipe.cmapSubtables = {fixture::unicodeFormat4(characters)};
     std::string text;
-    const plfile::PlFile pl = convertEncoded(fontSpec.build(), text);
+    const plfile::PlFile pl = convertEncoded(fontRecipe.build(), text);
     for (const auto& [parameter, value] : c.expected) {
       EXPECT_EQ(pl.fontDimens.at(parameter), value) << parameter;
     }
@@ -109,14 +109,14 @@ TEST(WordSpace, ComesFromTheSpaceGlyphInTheEncodingRoad) {
 }
 
 TEST(WordSpace, TheByteRoadKeepsItsFixedValuesAndTheQuadOfM) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
-  fontSpec.addGlyph('M', 1821, 0, 1409);
-  fontSpec.addGlyph(' ', 569, 0, 0);
-  fontSpec.glyphs[1].xMax = 1500;  // beyond A's advance: still no italic correction
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
+  fontRecipe.addGlyph('M', 1821, 0, 1409);
+  fontRecipe.addGlyph(' ', 569, 0, 0);
+  fontRecipe.glyphs[1].xMax = 1500;  // beyond A's advance: still no italic correction
   support::Settings settings;
   settings.quiet = 1;
-  const support::Conversion c = support::convert(fontSpec.build(), settings);
+  const support::Conversion c = support::convert(fontRecipe.build(), settings);
   ASSERT_EQ(c.result, 0) << c.console;
   EXPECT_NE(c.pl.find("  (SLANT R -0.0000000) (SPACE R 0.333334)\n"
                       "  (STRETCH R 0.1666667) (SHRINK R 0.111112)\n"
@@ -141,16 +141,16 @@ TEST(ItalicCorrection, IsHowFarTheGlyphReachesRightOfItsAdvance) {
       {'M', 1000, 1000, 0, ""},                       // at the advance
       {'g', 1000, 1100, -431, fixed7(100 / 2048.0)},  // with a depth: CHARIC comes after CHARDP
   };
-  FontSpec fontSpec;
+  FontRecipe fontRecipe;
   fixture::CharMap characters;
   for (const ItalicCase& c : cases) {
     characters[static_cast<unsigned char>(c.code)] =
-        fontSpec.addGlyph(c.code, c.advance, c.yMin, 700);
-    fontSpec.glyphs.back().xMax = c.xMax;
+        fontRecipe.addGlyph(c.code, c.advance, c.yMin, 700);
+    fontRecipe.glyphs.back().xMax = c.xMax;
   }
-  fontSpec.cmapSubtables = {fixture::unicodeFormat4(characters)};
+  fontRecipe.cmapSubtables = {fixture::unicodeFormat4(characters)};
   std::string text;
-  const plfile::PlFile pl = convertEncoded(fontSpec.build(), text);
+  const plfile::PlFile pl = convertEncoded(fontRecipe.build(), text);
   for (const ItalicCase& c : cases) {
     SCOPED_TRACE(c.code);
     const plfile::Char& ch = pl.chars.at(static_cast<unsigned char>(c.code));
@@ -161,8 +161,8 @@ TEST(ItalicCorrection, IsHowFarTheGlyphReachesRightOfItsAdvance) {
     EXPECT_EQ(ch.properties, order);
   }
   // A glyph left of its advance (an xMax below it) gets none either.
-  fontSpec.glyphs[1].xMax = 900;
-  const plfile::PlFile left = convertEncoded(fontSpec.build(), text);
+  fontRecipe.glyphs[1].xMax = 900;
+  const plfile::PlFile left = convertEncoded(fontRecipe.build(), text);
   EXPECT_EQ(left.chars.at('A').italicText, "");
   // pltotf takes the file, and tftopl gives the italic corrections and the parameters back.
   if (support::findProgram("pltotf").empty() || support::findProgram("tftopl").empty()) {

@@ -145,11 +145,11 @@ std::vector<Case> cases() {
 }
 
 fixture::Bytes fontWith(const Bytes& gdef, const Bytes& gsub) {
-  fixture::FontSpec spec = road::glyphsFont(kGlyphCount - 1);
+  fixture::FontRecipe recipe = road::glyphsFont(kGlyphCount - 1);
   fixture::CharMap map;
   for (const auto& [character, glyph] : kCharacters) map[character] = glyph;
-  spec.cmapSubtables = {fixture::unicodeFormat4(map)};
-  std::vector<fixture::Table> tables = spec.tables();
+  recipe.cmapSubtables = {fixture::unicodeFormat4(map)};
+  std::vector<fixture::Table> tables = recipe.tables();
   if (!gdef.empty()) tables.push_back({"GDEF", gdef});
   tables.push_back({"GSUB", gsub});
   return fixture::buildFont(tables);

@@ -11,7 +11,7 @@
 namespace {
 
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::Glyph;
 using fixture::Table;
 using Lines = std::vector<std::string>;
@@ -30,23 +30,23 @@ const std::string kAllProgress =
     "Reading the `glyf' table.\n";
 
 // Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
-FontSpec threeGlyphFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
-  return fontSpec;
+FontRecipe threeGlyphFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
+  return fontRecipe;
 }
 
 // --- loca and glyf ------------------------------------------------------------------------------
 
 // Glyph 1 with an outline, 2 without (a space), 3 with one, 4 without at the end of the table.
-FontSpec spaceFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.glyphs = {
+FontRecipe spaceFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.glyphs = {
       {500, 0, 0, false}, {600, -100, 700}, {250, 0, 0, false}, {500, 0, 650}, {300, 0, 0, false}};
-  fontSpec.codeToGlyph = {{'A', 1}, {' ', 2}, {'B', 3}, {'Z', 4}};
-  return fontSpec;
+  fontRecipe.codeToGlyph = {{'A', 1}, {' ', 2}, {'B', 3}, {'Z', 4}};
+  return fontRecipe;
 }
 
 TEST(LocaTable, ShortAndLongFormsAndGlyphsWithoutData) {
@@ -63,11 +63,11 @@ TEST(LocaTable, ShortAndLongFormsAndGlyphsWithoutData) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.indexToLocFormat);
-    FontSpec fontSpec = spaceFont();
-    fontSpec.head.indexToLocFormat = c.indexToLocFormat;
-    const fixture::GlyfLoca outlines = fixture::glyfAndLoca(fontSpec.glyphs, c.longForm);
+    FontRecipe fontRecipe = spaceFont();
+    fontRecipe.head.indexToLocFormat = c.indexToLocFormat;
+    const fixture::GlyfLoca outlines = fixture::glyfAndLoca(fontRecipe.glyphs, c.longForm);
     const std::vector<Table> tables = fixture::replaced(
-        fixture::replaced(fontSpec.tables(), "glyf", outlines.glyf), "loca", outlines.loca);
+        fixture::replaced(fontRecipe.tables(), "glyf", outlines.glyf), "loca", outlines.loca);
     const support::Conversion conversion = support::convert(fixture::buildFont(tables));
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(conversion.console, kAllProgress);
@@ -83,11 +83,11 @@ TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
   glyf.s16(1).s16(0).s16(-100).s16(500).s16(700).u16(0);  // glyph 1
   fixture::Writer loca;
   loca.u16(0).u16(0x8000).u16(0x8006);
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.addGlyph('A', 600, 0, 0);
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.addGlyph('A', 600, 0, 0);
   const std::vector<Table> tables = fixture::replaced(
-      fixture::replaced(fontSpec.tables(), "glyf", glyf.bytes), "loca", loca.bytes);
+      fixture::replaced(fontRecipe.tables(), "glyf", glyf.bytes), "loca", loca.bytes);
   const support::Conversion conversion = support::convert(fixture::buildFont(tables));
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
@@ -103,11 +103,11 @@ TEST(LocaTable, ShortEntry0x8000IsOffset65536) {
 }
 
 TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
-  FontSpec fontSpec = spaceFont();
+  FontRecipe fontRecipe = spaceFont();
   support::Settings settings;
   settings.heightAdjust = 10;
   settings.depthAdjust = 5;
-  const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+  const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
       characterLines(conversion.pl),
@@ -118,9 +118,9 @@ TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
 }
 
 TEST(GlyfTable, CodesSharingAGlyphGetEqualEntries) {
-  FontSpec fontSpec = threeGlyphFont();
-  fontSpec.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
-  const support::Conversion conversion = support::convert(fontSpec.build());
+  FontRecipe fontRecipe = threeGlyphFont();
+  fontRecipe.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
+  const support::Conversion conversion = support::convert(fontRecipe.build());
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(
       characterLines(conversion.pl),

@@ -16,7 +16,7 @@
 namespace {
 
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::KernPair;
 using fixture::KernSubtable;
 using fixture::Writer;
@@ -43,29 +43,29 @@ support::Settings settingsFor(std::int16_t kernMode, std::int16_t quiet = 0,
 }
 
 // One glyph per character of the text, in order, so the n-th character has glyph n.
-FontSpec lettersFont(const std::string& codes, std::uint16_t unitsPerEm = 1000) {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = unitsPerEm;
-  for (const char code : codes) fontSpec.addGlyph(static_cast<unsigned char>(code), 600, 0, 700);
-  return fontSpec;
+FontRecipe lettersFont(const std::string& codes, std::uint16_t unitsPerEm = 1000) {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = unitsPerEm;
+  for (const char code : codes) fontRecipe.addGlyph(static_cast<unsigned char>(code), 600, 0, 700);
+  return fontRecipe;
 }
 
-FontSpec withPairs(FontSpec fontSpec, std::vector<KernPair> pairs) {
-  fontSpec.kern = std::vector<KernSubtable>{{0x0001, std::move(pairs), {}, std::nullopt}};
-  return fontSpec;
+FontRecipe withPairs(FontRecipe fontRecipe, std::vector<KernPair> pairs) {
+  fontRecipe.kern = std::vector<KernSubtable>{{0x0001, std::move(pairs), {}, std::nullopt}};
+  return fontRecipe;
 }
 
 // The font with a kern table given as raw bytes.
-Bytes withKernBytes(const FontSpec& fontSpec, const Bytes& kern) {
-  std::vector<fixture::Table> tables = fontSpec.tables();
+Bytes withKernBytes(const FontRecipe& fontRecipe, const Bytes& kern) {
+  std::vector<fixture::Table> tables = fontRecipe.tables();
   tables.push_back({"kern", kern, std::nullopt});
   return fixture::buildFont(tables);
 }
 
 // The same font without its kern table.
-std::string plainPl(FontSpec fontSpec, const support::Settings& settings) {
-  fontSpec.kern = std::nullopt;
-  return support::convert(fontSpec.build(), settings).pl;
+std::string plainPl(FontRecipe fontRecipe, const support::Settings& settings) {
+  fontRecipe.kern = std::nullopt;
+  return support::convert(fontRecipe.build(), settings).pl;
 }
 
 // The PL text from the LIGTABLE's opening line on; empty when there is none.
@@ -179,18 +179,18 @@ ParsedLigTable parseLigTable(const std::string& text) {
 // --- each mode's output on small fonts ----------------------------------------------------------
 
 // The A/V example: 2048 units per em, one pair of value -80.
-FontSpec avFont() { return withPairs(lettersFont("AV", 2048), {{1, 2, -80}}); }
+FontRecipe avFont() { return withPairs(lettersFont("AV", 2048), {{1, 2, -80}}); }
 
-FontSpec twoCodesFont() {
-  FontSpec fontSpec = lettersFont("AV");
-  fontSpec.codeToGlyph[200] = 1;  // a second code on the left glyph
-  fontSpec.codeToGlyph['W'] = 2;  // and on the right glyph
-  return withPairs(fontSpec, {{1, 2, -80}});
+FontRecipe twoCodesFont() {
+  FontRecipe fontRecipe = lettersFont("AV");
+  fontRecipe.codeToGlyph[200] = 1;  // a second code on the left glyph
+  fontRecipe.codeToGlyph['W'] = 2;  // and on the right glyph
+  return withPairs(fontRecipe, {{1, 2, -80}});
 }
 
 struct LigCase {
   const char* name;
-  FontSpec (*font)();
+  FontRecipe (*font)();
   std::int16_t kernMode;
   std::int16_t charCount;
   const char* ligTable;
@@ -245,21 +245,21 @@ const LigCase kLigCases[] = {
     // With -7, codes from 128 on are neither labels nor right codes.
     {"SortedSevenBit",
      [] {
-       FontSpec fontSpec = lettersFont("AV");
-       fontSpec.codeToGlyph[200] = 1;
-       fontSpec.codeToGlyph[201] = 2;
-       fontSpec.addGlyph(202, 600, 0, 700);  // glyph 3, only a code from 128 on
-       return withPairs(fontSpec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
+       FontRecipe fontRecipe = lettersFont("AV");
+       fontRecipe.codeToGlyph[200] = 1;
+       fontRecipe.codeToGlyph[201] = 2;
+       fontRecipe.addGlyph(202, 600, 0, 700);  // glyph 3, only a code from 128 on
+       return withPairs(fontRecipe, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
      },
      kSorted, 128, "(LIGTABLE\n  (LABEL C A)\n  (KRN C V R -0.0800000)\n  (STOP) )\n",
      "1 kerning data found.\nSorting kerning data by absolute value.\n"},
     {"StreamedSevenBit",
      [] {
-       FontSpec fontSpec = lettersFont("AV");
-       fontSpec.codeToGlyph[200] = 1;
-       fontSpec.codeToGlyph[201] = 2;
-       fontSpec.addGlyph(202, 600, 0, 700);
-       return withPairs(fontSpec, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
+       FontRecipe fontRecipe = lettersFont("AV");
+       fontRecipe.codeToGlyph[200] = 1;
+       fontRecipe.codeToGlyph[201] = 2;
+       fontRecipe.addGlyph(202, 600, 0, 700);
+       return withPairs(fontRecipe, {{3, 2, -90}, {1, 2, -80}, {1, 3, -70}});
      },
      kStreamed, 128, "(LIGTABLE\n  (LABEL C A)\n  (KRN C V R -0.0800000)\n  (STOP) )\n", ""},
     // Glyph 65535 is no code's glyph, on either side; unmapped codes hold no glyph number.
@@ -322,10 +322,10 @@ TEST_P(KernLigTable, FollowsTheCharactersWithTheExpectedTable) {
   for (const std::int16_t quiet : kQuietOffOn) {
     SCOPED_TRACE(quiet != 0 ? "quiet" : "not quiet");
     const support::Settings settings = settingsFor(row.kernMode, quiet, 0, row.charCount);
-    const FontSpec fontSpec = row.font();
-    const support::Conversion c = support::convert(fontSpec.build(), settings);
+    const FontRecipe fontRecipe = row.font();
+    const support::Conversion c = support::convert(fontRecipe.build(), settings);
     ASSERT_EQ(c.result, 0) << c.console;
-    EXPECT_EQ(c.pl, plainPl(fontSpec, settings) + row.ligTable);
+    EXPECT_EQ(c.pl, plainPl(fontRecipe, settings) + row.ligTable);
     EXPECT_EQ(kernConsole(c.console), quiet != 0 ? "" : row.kernConsole);
   }
 }
@@ -391,13 +391,13 @@ TEST(KernSubtableSearch, TakesTheFirstFormatZeroSubtableOnly) {
       {"nTables 0", fixture::kernTable({}), false},
       {"32-bit header form", thirtyTwoBitKern(), false},
   };
-  const FontSpec fontSpec = lettersFont("AV");
+  const FontRecipe fontRecipe = lettersFont("AV");
   for (const Mode& mode : kModes) {
     const support::Settings settings = settingsFor(mode.kernMode, 0, kAllInfo);
-    const std::string plain = plainPl(fontSpec, settings);
+    const std::string plain = plainPl(fontRecipe, settings);
     for (const SearchCase& row : cases) {
       SCOPED_TRACE(std::string(mode.name) + ", " + row.name);
-      const support::Conversion c = support::convert(withKernBytes(fontSpec, row.kern), settings);
+      const support::Conversion c = support::convert(withKernBytes(fontRecipe, row.kern), settings);
       ASSERT_EQ(c.result, 0) << c.console;
       if (row.found) {
         EXPECT_EQ(c.pl.substr(0, plain.size()), plain);
@@ -418,13 +418,13 @@ TEST(KernComments, StandBeforeTheLigTableInOrder) {
   kern.u16(0).u16(1).u16(0).u16(6 + 8 + 3 * 6).u16(0x0001);
   kern.u16(3).u16(12).u16(1).u16(6);  // nPairs, searchRange, entrySelector, rangeShift
   kern.u16(1).u16(2).s16(-80).u16(2).u16(1).s16(-40).u16(1).u16(1).s16(10);
-  const FontSpec fontSpec = lettersFont("AV");
+  const FontRecipe fontRecipe = lettersFont("AV");
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     const support::Settings settings = settingsFor(mode.kernMode, 0, kAllInfo);
-    const support::Conversion c = support::convert(withKernBytes(fontSpec, kern.bytes), settings);
+    const support::Conversion c = support::convert(withKernBytes(fontRecipe, kern.bytes), settings);
     ASSERT_EQ(c.result, 0) << c.console;
-    const std::string plain = plainPl(fontSpec, settings);
+    const std::string plain = plainPl(fontRecipe, settings);
     ASSERT_EQ(c.pl.substr(0, plain.size()), plain);
     EXPECT_EQ(c.pl.substr(plain.size(), c.pl.size() - ligTable(c.pl).size() - plain.size()),
               "(COMMENT TrueType: kern: searchRange: 12)\n"
@@ -443,11 +443,11 @@ TEST(KernComments, StandBeforeTheLigTableInOrder) {
 // without codes, glyph 65535), then entries - 2 pairs of the values -1, -2, ... In streamed mode
 // the zero pair adds one KRN line: entries + 1 lines.
 Bytes countedFont(int entries) {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  for (int glyph = 1; glyph <= 40; ++glyph) fontSpec.addGlyph(63 + glyph, 600, 0, 700);
-  fontSpec.addGlyph(200, 600, 0, 700);  // glyph 41
-  fontSpec.codeToGlyph[201] = 41;
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  for (int glyph = 1; glyph <= 40; ++glyph) fontRecipe.addGlyph(63 + glyph, 600, 0, 700);
+  fontRecipe.addGlyph(200, 600, 0, 700);  // glyph 41
+  fontRecipe.codeToGlyph[201] = 41;
   std::vector<KernPair> pairs = {
       {1, 41, -5000},  {1, 2, 0},         {250, 1, -7000},
       {1, 250, -7000}, {65535, 1, -7000}, {1, 65535, -7000},
@@ -456,7 +456,7 @@ Bytes countedFont(int entries) {
     pairs.push_back({static_cast<std::uint16_t>(1 + k / 40), static_cast<std::uint16_t>(1 + k % 40),
                      static_cast<std::int16_t>(-(k + 1))});
   }
-  return withPairs(fontSpec, pairs).build();
+  return withPairs(fontRecipe, pairs).build();
 }
 
 struct LimitCase {
@@ -528,10 +528,10 @@ TEST(KernStreamed, SaysWhenATfmFileMayNotHoldEveryPair) {
   const Case cases[] = {{7, 28672, false}, {16, 65536, true}};
   for (const Case& row : cases) {
     SCOPED_TRACE(std::to_string(row.rights) + " right glyphs");
-    FontSpec fontSpec;
-    fontSpec.head.unitsPerEm = 1000;
-    for (int glyph = 1; glyph <= 16; ++glyph) fontSpec.addGlyph(glyph, 600, 0, 700);
-    for (int code = 0; code < 256; ++code) fontSpec.codeToGlyph[code] = 1 + code % 16;
+    FontRecipe fontRecipe;
+    fontRecipe.head.unitsPerEm = 1000;
+    for (int glyph = 1; glyph <= 16; ++glyph) fontRecipe.addGlyph(glyph, 600, 0, 700);
+    for (int code = 0; code < 256; ++code) fontRecipe.codeToGlyph[code] = 1 + code % 16;
     std::vector<KernPair> pairs;
     for (int left = 1; left <= 16; ++left) {
       for (int right = 1; right <= row.rights; ++right) {
@@ -540,7 +540,7 @@ TEST(KernStreamed, SaysWhenATfmFileMayNotHoldEveryPair) {
       }
     }
     const support::Conversion c =
-        support::convert(withPairs(fontSpec, pairs).build(), settingsFor(kStreamed, 1));
+        support::convert(withPairs(fontRecipe, pairs).build(), settingsFor(kStreamed, 1));
     ASSERT_EQ(c.result, 0) << c.console;
     EXPECT_EQ(countOf(c.pl, "  (KRN "), static_cast<std::size_t>(row.lines));
     const std::string warning =
@@ -565,14 +565,14 @@ TEST(KernStreamed, SaysWhenATfmFileMayNotHoldEveryPair) {
 
 // -32768 has the largest magnitude of all and is kept ahead of 256 entries of 32767.
 TEST(KernSorted, MinusThirtyTwoThousandSevenHundredSixtyEightIsTheStrongest) {
-  FontSpec fontSpec = lettersFont("ABCDEFGHIJKLMNOP");
+  FontRecipe fontRecipe = lettersFont("ABCDEFGHIJKLMNOP");
   std::vector<KernPair> pairs;
   for (std::uint16_t left = 1; left <= 16; ++left) {
     for (std::uint16_t right = 1; right <= 16; ++right) pairs.push_back({left, right, 32767});
   }
   pairs.push_back({16, 1, -32768});
   const support::Conversion c =
-      support::convert(withPairs(fontSpec, pairs).build(), settingsFor(kSorted, 1));
+      support::convert(withPairs(fontRecipe, pairs).build(), settingsFor(kSorted, 1));
   ASSERT_EQ(c.result, 0) << c.console;
   EXPECT_EQ(countOf(c.pl, "  (KRN "), 256u);
   // Every amount is beyond what a TFM file holds: the most it holds, with its sign.
@@ -591,17 +591,17 @@ TEST(KernSorted, MinusThirtyTwoThousandSevenHundredSixtyEightIsTheStrongest) {
 // with five magnitudes only (ties everywhere, also at the cut), zero values and glyphs without
 // codes among them.
 struct TieFont {
-  FontSpec fontSpec;
+  FontRecipe fontRecipe;
   std::vector<KernPair> pairs;
 };
 
 TieFont tieFont() {
   TieFont font;
-  font.fontSpec.head.unitsPerEm = 1000;
-  for (int glyph = 1; glyph <= 30; ++glyph) font.fontSpec.addGlyph(64 + glyph, 600, 0, 700);
-  font.fontSpec.codeToGlyph[200] = 3;
-  font.fontSpec.codeToGlyph[201] = 7;
-  font.fontSpec.codeToGlyph[150] = 12;
+  font.fontRecipe.head.unitsPerEm = 1000;
+  for (int glyph = 1; glyph <= 30; ++glyph) font.fontRecipe.addGlyph(64 + glyph, 600, 0, 700);
+  font.fontRecipe.codeToGlyph[200] = 3;
+  font.fontRecipe.codeToGlyph[201] = 7;
+  font.fontRecipe.codeToGlyph[150] = 12;
   for (int k = 0; k < 700; ++k) {
     const int left = k % 97 == 0 ? 60 : 1 + (k * 7 + k / 30) % 30;  // glyph 60 has no code
     const int right = k % 89 == 0 ? 61 : 1 + (k * 11 + k / 7) % 30;
@@ -609,13 +609,13 @@ TieFont tieFont() {
     font.pairs.push_back({static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right),
                           static_cast<std::int16_t>(k % 2 != 0 ? -magnitude : magnitude)});
   }
-  font.fontSpec = withPairs(font.fontSpec, font.pairs);
+  font.fontRecipe = withPairs(font.fontRecipe, font.pairs);
   return font;
 }
 
-std::vector<int> codesOf(const FontSpec& fontSpec, int glyph, int charCount = 256) {
+std::vector<int> codesOf(const FontRecipe& fontRecipe, int glyph, int charCount = 256) {
   std::vector<int> codes;
-  for (const auto& [code, g] : fontSpec.codeToGlyph) {
+  for (const auto& [code, g] : fontRecipe.codeToGlyph) {
     if (g == glyph && code < charCount) codes.push_back(code);
   }
   return codes;
@@ -632,15 +632,15 @@ TEST(KernSorted, KeepsTheStrongestEntriesGroupedByAscendingLeftGlyph) {
   const TieFont font = tieFont();
   std::vector<Entry> all;  // what the pairs give, by the counting rule
   for (const KernPair& pair : font.pairs) {
-    if (codesOf(font.fontSpec, pair.left).empty() || pair.value == 0) continue;
-    for (const int right : codesOf(font.fontSpec, pair.right)) {
+    if (codesOf(font.fontRecipe, pair.left).empty() || pair.value == 0) continue;
+    for (const int right : codesOf(font.fontRecipe, pair.right)) {
       all.push_back({pair.left, right, pair.value});
     }
   }
   ASSERT_GT(all.size(), 256u);
   ASSERT_LE(all.size(), 1365u);
 
-  const support::Conversion c = support::convert(font.fontSpec.build(), settingsFor(kSorted));
+  const support::Conversion c = support::convert(font.fontRecipe.build(), settingsFor(kSorted));
   ASSERT_EQ(c.result, 0) << c.console;
   const ParsedLigTable parsed = parseLigTable(ligTable(c.pl));
   ASSERT_EQ(parsed.error, "") << ligTable(c.pl);
@@ -659,8 +659,8 @@ TEST(KernSorted, KeepsTheStrongestEntriesGroupedByAscendingLeftGlyph) {
       }
     }
     ASSERT_FALSE(labels.empty());
-    const int glyph = font.fontSpec.codeToGlyph.at(labels.front());
-    EXPECT_EQ(labels, codesOf(font.fontSpec, glyph)) << "the labels are all codes of one glyph";
+    const int glyph = font.fontRecipe.codeToGlyph.at(labels.front());
+    EXPECT_EQ(labels, codesOf(font.fontRecipe, glyph)) << "the labels are all codes of one glyph";
     EXPECT_GT(glyph, previousGlyph) << "groups ascend by left glyph, one group per glyph";
     previousGlyph = glyph;
     for (const LigItem& item : group) {
@@ -716,11 +716,11 @@ TEST(KernStreamed, WritesEveryPairOfEveryCodeInOrder) {
   const TieFont font = tieFont();
   std::string expected = "(LIGTABLE\n";
   int groups = 0;
-  for (const auto& [code, glyph] : font.fontSpec.codeToGlyph) {
+  for (const auto& [code, glyph] : font.fontRecipe.codeToGlyph) {
     std::string kerns;
     for (const KernPair& pair : font.pairs) {
       if (pair.left != glyph) continue;
-      for (const int right : codesOf(font.fontSpec, pair.right)) {
+      for (const int right : codesOf(font.fontRecipe, pair.right)) {
         kerns += "  (KRN " + codeText(right) + " R " + amountText(pair.value, 1000) + ")\n";
       }
     }
@@ -734,7 +734,7 @@ TEST(KernStreamed, WritesEveryPairOfEveryCodeInOrder) {
   for (const std::int16_t quiet : kQuietOffOn) {
     SCOPED_TRACE(quiet != 0 ? "quiet" : "not quiet");
     const support::Conversion c =
-        support::convert(font.fontSpec.build(), settingsFor(kStreamed, quiet));
+        support::convert(font.fontRecipe.build(), settingsFor(kStreamed, quiet));
     ASSERT_EQ(c.result, 0) << c.console;
     EXPECT_EQ(ligTable(c.pl), expected);
     EXPECT_EQ(kernConsole(c.console), kStreamedWarning);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 // A temporary stream whose whole content can be read back.
 class Capture {
@@ -155,11 +155,11 @@ TEST_F(MessagesTest, TagTextIsTheFourCharactersHighByteFirst) {
 // The example lines of a whole conversion: the file-name comment, the head reader's unitsPerEm
 // comment and the column heading.
 TEST(MessageLines, ExampleLinesOfAConversion) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
   support::Settings settings;
   settings.infoLevel = 10;
-  const support::Conversion c = support::convert(fontSpec.build(), settings);
+  const support::Conversion c = support::convert(fontRecipe.build(), settings);
   ASSERT_EQ(c.result, 0) << c.console;
   const std::vector<std::string> lines = support::lines(c.pl);
   ASSERT_FALSE(lines.empty());
@@ -182,10 +182,10 @@ TEST(MessageLines, QuietKeepsErrorsAndThePlFile) {
     std::string loudConsole;
     std::string quietConsole;
   };
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 1366, 0, 1409);
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 1366, 0, 1409);
   const std::vector<Case> cases = {
-      {"whole font", fontSpec.build(),
+      {"whole font", fontRecipe.build(),
        "Reading the `name' table.\n"
        "Reading the `head' table.\n"
        "Reading the `hhea' table.\n"
@@ -196,7 +196,7 @@ TEST(MessageLines, QuietKeepsErrorsAndThePlFile) {
        "Reading the `loca' table.\n"
        "Reading the `glyf' table.\n",
        ""},
-      {"no post table", fixture::buildFont(fixture::without(fontSpec.tables(), "post")),
+      {"no post table", fixture::buildFont(fixture::without(fontRecipe.tables(), "post")),
        "Reading the `name' table.\n"
        "Reading the `head' table.\n"
        "Reading the `hhea' table.\n"

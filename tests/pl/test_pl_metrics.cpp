@@ -408,10 +408,10 @@ TEST(PlMetrics, FontWithNoMappedCodeAndTheColumnHeading) {
 
 // The same through a whole conversion: a character map that maps nothing.
 TEST(PlMetrics, ConversionOfAFontThatMapsNoCode) {
-  fixture::FontSpec fontSpec;
+  fixture::FontRecipe fontRecipe;
   support::Settings settings;
   settings.infoLevel = 10;
-  const support::Conversion c = support::convert(fontSpec.build(), settings);
+  const support::Conversion c = support::convert(fontRecipe.build(), settings);
   ASSERT_EQ(c.result, 0) << c.console;
   const Lines lines = support::lines(c.pl);
   ASSERT_GE(lines.size(), 9u);

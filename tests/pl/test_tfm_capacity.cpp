@@ -13,7 +13,7 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using road::convert;
 using road::encodingText;
 using road::glyphsFont;
@@ -34,7 +34,7 @@ int countOf(const std::string& text, const std::string& piece) {
 // comment lines of the encoding.
 struct FullFont {
   std::unique_ptr<orvale::Encoding> encoding;
-  FontSpec fontSpec;
+  FontRecipe fontRecipe;
 };
 FullFont fullFont(const std::vector<fixture::KernPair>& pairs, const std::string& ligkern = "") {
   Names names;
@@ -45,11 +45,11 @@ FullFont fullFont(const std::vector<fixture::KernPair>& pairs, const std::string
   }
   FullFont font{readEncoding(encodingText(names, ligkern)), glyphsFont(256)};
   for (int g = 1; g <= 256; ++g)
-    font.fontSpec.glyphs[static_cast<std::size_t>(g)].advanceWidth =
+    font.fontRecipe.glyphs[static_cast<std::size_t>(g)].advanceWidth =
         static_cast<std::uint16_t>(200 + g);
-  font.fontSpec.glyphNames = glyphNames;
-  font.fontSpec.cmapSubtables = {fixture::unicodeFormat4({})};
-  font.fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  font.fontRecipe.glyphNames = glyphNames;
+  font.fontRecipe.cmapSubtables = {fixture::unicodeFormat4({})};
+  font.fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
   return font;
 }
 
@@ -90,7 +90,7 @@ TEST(TfmCapacity, KernsThatFitATfmFileAreAllKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FullFont font = fullFont(manyPairs(c.pairs, c.amounts));
-    const support::Conversion conversion = convert(font.fontSpec, *font.encoding, 0, 1);
+    const support::Conversion conversion = convert(font.fontRecipe, *font.encoding, 0, 1);
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(conversion.console, c.warning);
     const std::string table = ligTable(conversion.pl);
@@ -118,7 +118,7 @@ TEST(TfmCapacity, KernsThatFitATfmFileAreAllKept) {
 // that has no kern, with the warning, and pltotf takes the table.
 TEST(TfmCapacity, ALigatureStepTakesTheWordOfTheWeakestKern) {
   const FullFont font = fullFont(manyPairs(26869, 5000), "% LIGKERN c200 c201 =: c202 ;\n");
-  const support::Conversion conversion = convert(font.fontSpec, *font.encoding, 0, 1);
+  const support::Conversion conversion = convert(font.fontRecipe, *font.encoding, 0, 1);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(conversion.console,
             "test.ttf: A TFM file cannot hold all 26869 kerns; the 1 weakest, up to 0.0010000, are "
@@ -160,7 +160,7 @@ TEST(TfmCapacity, ManyLigatureStepsTakeTheirWordsToo) {
     ligkern += "\n";
   }
   const FullFont font = fullFont(manyPairs(26869, 5000), ligkern);
-  const support::Conversion conversion = convert(font.fontSpec, *font.encoding, 0, 1);
+  const support::Conversion conversion = convert(font.fontRecipe, *font.encoding, 0, 1);
   ASSERT_EQ(conversion.result, 0) << conversion.console;
   EXPECT_EQ(conversion.console.rfind("test.ttf: A TFM file cannot hold all 26869 kerns; the ", 0),
             0u)

@@ -53,30 +53,30 @@ TEST(PlPromise, TheCheckFindsEachBrokenPromise) {
 // 65535 (65.5 em), bounds of 32767 and -32768, a quad and an x-height of 20 em, an italic angle
 // of -89.99 degrees (a slant of 5729.6) and a kern of -32768; and a family name with a Latin-1
 // byte and a control byte.
-fixture::FontSpec hostileSpec() {
-  fixture::FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.head.macStyle = 0x0002;  // italic: the angle counts
-  fontSpec.post.angleInteger = -90;
-  fontSpec.post.angleFraction = 655;
-  fontSpec.names = {{0, "Copyright test"}, {1, "API  PHON\xC9TIQUE\x01"}};
-  fontSpec.addGlyph('A', 65535, -32768, 32767);
-  fontSpec.addGlyph('V', 600, 0, 700);
-  fontSpec.addGlyph('M', 20000, 0, 0);
-  fontSpec.addGlyph('x', 500, 0, 20000);
-  fontSpec.kern =
+fixture::FontRecipe hostileRecipe() {
+  fixture::FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.head.macStyle = 0x0002;  // italic: the angle counts
+  fontRecipe.post.angleInteger = -90;
+  fontRecipe.post.angleFraction = 655;
+  fontRecipe.names = {{0, "Copyright test"}, {1, "API  PHON\xC9TIQUE\x01"}};
+  fontRecipe.addGlyph('A', 65535, -32768, 32767);
+  fontRecipe.addGlyph('V', 600, 0, 700);
+  fontRecipe.addGlyph('M', 20000, 0, 0);
+  fontRecipe.addGlyph('x', 500, 0, 20000);
+  fontRecipe.kern =
       std::vector<fixture::KernSubtable>{{0x0001, {{1, 2, -32768}, {2, 1, -50}}, {}, std::nullopt}};
-  return fontSpec;
+  return fontRecipe;
 }
 
 // A, V, M and x by their Unicode map only, for the encoding road, and a space of 40 em, whose
 // word space gives the font parameters.
 Bytes hostileUnicodeFont() {
-  fixture::FontSpec fontSpec = hostileSpec();
-  fontSpec.addGlyph(' ', 40000, 0, 0);
-  fontSpec.cmapSubtables = {
+  fixture::FontRecipe fontRecipe = hostileRecipe();
+  fontRecipe.addGlyph(' ', 40000, 0, 0);
+  fontRecipe.cmapSubtables = {
       fixture::unicodeFormat4({{' ', 5}, {'A', 1}, {'V', 2}, {'M', 3}, {'x', 4}})};
-  return fontSpec.build();
+  return fontRecipe.build();
 }
 
 const std::vector<std::string> kHostileLines = {
@@ -124,7 +124,7 @@ TEST(PlPromise, FamilyAndCodingSchemeBytesOutsidePrintableAsciiBecomeQuestionMar
 }
 
 TEST(PlPromise, ValuesBeyondWhatATfmFileHoldsAreWrittenAsTheNearestItHolds) {
-  const Bytes font = hostileSpec().build();
+  const Bytes font = hostileRecipe().build();
   for (const std::int16_t kernMode : {orvale::kSortedKerning, orvale::kStreamedKerning}) {
     SCOPED_TRACE(kernMode == orvale::kSortedKerning ? "-kc" : "-kr");
     support::Settings settings;

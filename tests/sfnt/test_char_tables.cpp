@@ -14,7 +14,7 @@ namespace {
 
 using fixture::Bytes;
 using fixture::CmapSubtable;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::Glyph;
 using fixture::Table;
 using Lines = std::vector<std::string>;
@@ -36,11 +36,11 @@ const std::string kAllProgress = kProgressToCmap +
 const std::string kTryEncoding = "Try `-e' flag with an encoding file, for example `-e ec.enc'.\n";
 
 // Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
-FontSpec threeGlyphFont() {
-  FontSpec fontSpec;
-  fontSpec.head.unitsPerEm = 1000;
-  fontSpec.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
-  return fontSpec;
+FontRecipe threeGlyphFont() {
+  FontRecipe fontRecipe;
+  fontRecipe.head.unitsPerEm = 1000;
+  fontRecipe.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
+  return fontRecipe;
 }
 
 // --- cmap ---------------------------------------------------------------------------------------
@@ -161,11 +161,11 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
   EXPECT_EQ(direct.job.glyphIndex[200], 77);
   EXPECT_EQ(direct.console(), "");
 
-  FontSpec fontSpec = threeGlyphFont();
-  fontSpec.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
+  FontRecipe fontRecipe = threeGlyphFont();
+  fontRecipe.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
   support::Settings settings;
   settings.charCount = 128;
-  const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+  const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
   ASSERT_EQ(conversion.result, 0);
   EXPECT_EQ(
       characterLines(conversion.pl),
@@ -174,11 +174,11 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
 }
 
 TEST(CmapTable, ArrayCutByTheEndOfTheFileLeavesTheRestWithoutGlyph) {
-  FontSpec fontSpec = threeGlyphFont();
+  FontRecipe fontRecipe = threeGlyphFont();
   Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {101, 2}, {102, 3}})});
   cmap.resize(4 + 8 + 6 + 102);  // codes 0 to 101 are in the file
   ASSERT_EQ(cmap.size() % 4, 0u);
-  std::vector<Table> tables = fixture::without(fontSpec.tables(), "cmap");
+  std::vector<Table> tables = fixture::without(fontRecipe.tables(), "cmap");
   tables.push_back({"cmap", cmap});
   const Bytes font = fixture::buildFont(tables);
   const support::Conversion conversion = support::convert(font);
@@ -232,13 +232,13 @@ TEST(HmtxTable, GlyphsPastTheLongEntriesTakeTheLastOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numberOfHMetrics);
-    FontSpec fontSpec;
-    fontSpec.head.unitsPerEm = 1000;
+    FontRecipe fontRecipe;
+    fontRecipe.head.unitsPerEm = 1000;
     // Every glyph has a long entry in the table; only numberOfHMetrics of them count.
-    fontSpec.glyphs = {{500, 0, 0, false}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
-    fontSpec.codeToGlyph = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {0xC0, 2}};
-    fontSpec.numberOfHMetrics = c.numberOfHMetrics;
-    const support::Conversion conversion = support::convert(fontSpec.build());
+    fontRecipe.glyphs = {{500, 0, 0, false}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}, {400, 0, 0}};
+    fontRecipe.codeToGlyph = {{'A', 1}, {'B', 2}, {'C', 3}, {'D', 4}, {0xC0, 2}};
+    fontRecipe.numberOfHMetrics = c.numberOfHMetrics;
+    const support::Conversion conversion = support::convert(fontRecipe.build());
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(characterLines(conversion.pl), c.characters);
   }

@@ -10,7 +10,7 @@
 
 namespace {
 
-using fixture::FontSpec;
+using fixture::FontRecipe;
 
 struct KernModeCase {
   const char* name;
@@ -24,18 +24,19 @@ class KerningPairCountPastEndOfFile : public testing::TestWithParam<KernModeCase
 // code: the LIGTABLE must be the one of the true count. (The passes over the pairs stop at the
 // end of the file; the benchmark and the fuzzer's timeout watch the time this saves.)
 TEST_P(KerningPairCountPastEndOfFile, GivesTheTableOfTheTrueCount) {
-  FontSpec fontSpec;
-  const int left = fontSpec.addGlyph('A', 1366, 0, 1409);
-  const int right = fontSpec.addGlyph('V', 1366, 0, 1409);
-  for (int code = 0; code < 256; ++code) fontSpec.codeToGlyph[code] = code % 2 == 0 ? left : right;
+  FontRecipe fontRecipe;
+  const int left = fontRecipe.addGlyph('A', 1366, 0, 1409);
+  const int right = fontRecipe.addGlyph('V', 1366, 0, 1409);
+  for (int code = 0; code < 256; ++code)
+    fontRecipe.codeToGlyph[code] = code % 2 == 0 ? left : right;
   const std::vector<fixture::KernPair> pairs = {
       {static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right), -80},
       {static_cast<std::uint16_t>(right), static_cast<std::uint16_t>(left), 40}};
-  fontSpec.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
-  const fixture::Bytes trueCount = fontSpec.build();
-  fontSpec.kern->front().nPairs = 65535;
-  const fixture::Bytes pastTheEnd = fontSpec.build();
-  ASSERT_EQ(fontSpec.tables().back().tag, "kern");
+  fontRecipe.kern = std::vector<fixture::KernSubtable>{{0x0001, pairs, {}, std::nullopt}};
+  const fixture::Bytes trueCount = fontRecipe.build();
+  fontRecipe.kern->front().nPairs = 65535;
+  const fixture::Bytes pastTheEnd = fontRecipe.build();
+  ASSERT_EQ(fontRecipe.tables().back().tag, "kern");
 
   support::Settings settings;
   settings.kernMode = GetParam().kernMode;
@@ -74,9 +75,9 @@ fixture::Bytes withTableLast(const std::vector<fixture::Table>& tables, const st
 // just one record past the end. (A record read past the end can still act: a cmap record's
 // offset of all ones wraps round to the byte before the table.)
 TEST(RecordCountPastEndOfFile, GivesTheResultOfOneRecordPastTheEnd) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 600, 0, 700);
-  const int v = fontSpec.addGlyph('V', 600, 0, 700);
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 600, 0, 700);
+  const int v = fontRecipe.addGlyph('V', 600, 0, 700);
   // Its body, read as records, gives offsets past the end of the file.
   const fixture::CmapSubtable format4{4, 0, fixture::Bytes(24, 0xEE)};
   struct Case {
@@ -92,9 +93,9 @@ TEST(RecordCountPastEndOfFile, GivesTheResultOfOneRecordPastTheEnd) {
   const fixture::KernSubtable format0{
       0x0001, {{1, static_cast<std::uint16_t>(v), -80}}, {}, std::nullopt};
   const std::vector<Case> cases = {
-      {"name records", "name", fixture::nameTable(fontSpec.names), 6, 12, 0, false},
+      {"name records", "name", fixture::nameTable(fontRecipe.names), 6, 12, 0, false},
       {"cmap records with a byte map", "cmap",
-       fixture::cmapTable({fixture::byteEncoding(fontSpec.codeToGlyph)}), 4, 8, 0, false},
+       fixture::cmapTable({fixture::byteEncoding(fontRecipe.codeToGlyph)}), 4, 8, 0, false},
       // The wrapped offset finds "format 0" in the byte before the table and the table's first.
       {"cmap records without a byte map", "cmap", fixture::cmapTable({format4}), 4, 8, 0, true},
       // The format-2 subtable is passed over; the next one starts at the end of the file.
@@ -108,7 +109,7 @@ TEST(RecordCountPastEndOfFile, GivesTheResultOfOneRecordPastTheEnd) {
     if (c.recordSize == 0) {
       ASSERT_EQ(c.table.size() % 4, 0u);
     }
-    std::vector<fixture::Table> tables = fontSpec.tables();
+    std::vector<fixture::Table> tables = fontRecipe.tables();
     // A kern table without subtables stands before the last table: its zero bytes are what a
     // wrapped cmap offset finds.
     tables.push_back({"kern", fixture::kernTable({}), std::nullopt});
@@ -134,9 +135,9 @@ TEST(RecordCountPastEndOfFile, GivesTheResultOfOneRecordPastTheEnd) {
 
 // The same for the table directory: entries past the end read as the tag FFFFFFFF.
 TEST(RecordCountPastEndOfFile, DirectoryGivesTheResultOfOneEntryPastTheEnd) {
-  FontSpec fontSpec;
-  fontSpec.addGlyph('A', 600, 0, 700);
-  fixture::Bytes font = fontSpec.build();
+  FontRecipe fontRecipe;
+  fontRecipe.addGlyph('A', 600, 0, 700);
+  fixture::Bytes font = fontRecipe.build();
   const auto withCount = [&](unsigned count) {
     fixture::Bytes bytes = font;
     bytes[4] = static_cast<std::uint8_t>(count >> 8);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 using fixture::Bytes;
-using fixture::FontSpec;
+using fixture::FontRecipe;
 using fixture::NameRecord;
 using fixture::Table;
 using Lines = std::vector<std::string>;
@@ -44,11 +44,11 @@ Lines nameSection(const std::string& pl) {
 
 support::Conversion convertWithNames(const std::vector<NameRecord>& records,
                                      std::int16_t infoLevel) {
-  FontSpec fontSpec;
-  fontSpec.names = records;
+  FontRecipe fontRecipe;
+  fontRecipe.names = records;
   support::Settings settings;
   settings.infoLevel = infoLevel;
-  return support::convert(fontSpec.build(), settings);
+  return support::convert(fontRecipe.build(), settings);
 }
 
 const std::string kProgressToHead = "Reading the `name' table.\nReading the `head' table.\n";
@@ -174,11 +174,11 @@ TEST(NameTable, TextIsCutAt8191Bytes) {
 }
 
 TEST(NameTable, TextPastTheEndOfTheFileHoldsOnlyTheBytesRead) {
-  FontSpec fontSpec;
-  fontSpec.names = {{0, std::string(20, 'A')}, {0, "xyz", 1, 20}};
+  FontRecipe fontRecipe;
+  fontRecipe.names = {{0, std::string(20, 'A')}, {0, "xyz", 1, 20}};
   // The name table last and the file cut right after its last byte.
-  std::vector<Table> tables = fixture::without(fontSpec.tables(), "name");
-  const Bytes name = fixture::nameTable(fontSpec.names);
+  std::vector<Table> tables = fixture::without(fontRecipe.tables(), "name");
+  const Bytes name = fixture::nameTable(fontRecipe.names);
   tables.push_back({"name", name});
   Bytes font = fixture::buildFont(tables);
   font.resize(font.size() - (4 - name.size() % 4) % 4);
@@ -222,11 +222,11 @@ TEST(NameTable, FileNameCommentBalancesParentheses) {
       {"a)b.ttf", "(COMMENT TrueType: FileName: a]b.ttf)\n"},
       {")(x).ttf(", "(COMMENT TrueType: FileName: ](x).ttf[)\n"},
   };
-  FontSpec fontSpec;
-  fontSpec.names = {};
+  FontRecipe fontRecipe;
+  fontRecipe.names = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baseName);
-    const support::Conversion conversion = convertNamed(fontSpec.build(), c.baseName);
+    const support::Conversion conversion = convertNamed(fontRecipe.build(), c.baseName);
     EXPECT_EQ(conversion.result, 0) << conversion.console;
     EXPECT_EQ(conversion.pl.substr(0, c.comment.size()), c.comment);
     // A file that is no font holds the comment alone.
@@ -289,12 +289,12 @@ TEST(HeadTable, VersionMagicNumberAndUnitsPerEm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec;
-    fontSpec.head = c.head;
-    fontSpec.addGlyph('A', 1366, 0, 1409);
+    FontRecipe fontRecipe;
+    fontRecipe.head = c.head;
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
     EXPECT_EQ(conversion.result, c.result);
     EXPECT_EQ(conversion.console, c.console);
     if (c.unitsPerEmLine.empty()) {
@@ -340,14 +340,14 @@ TEST(HheaTable, VersionMetricDataFormatAndNumberOfHMetrics) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec;
-    fontSpec.hhea.version = c.version;
-    fontSpec.hhea.metricDataFormat = c.metricDataFormat;
-    fontSpec.numberOfHMetrics = c.numberOfHMetrics;
-    fontSpec.addGlyph('A', 1366, 0, 1409);
+    FontRecipe fontRecipe;
+    fontRecipe.hhea.version = c.version;
+    fontRecipe.hhea.metricDataFormat = c.metricDataFormat;
+    fontRecipe.numberOfHMetrics = c.numberOfHMetrics;
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
     EXPECT_EQ(conversion.result, c.result);
     EXPECT_EQ(conversion.console, c.console);
     if (c.line.empty()) {
@@ -379,21 +379,21 @@ TEST(Os2Table, ShortTableReadsWhatFollowsInTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FontSpec fontSpec;
-    fontSpec.os2.usWeightClass = 700;
-    fontSpec.os2.usWidthClass = 5;
-    fontSpec.post.format = c.postFormat;
-    fontSpec.addGlyph('A', 1366, 0, 1409);
-    Bytes os2 = fixture::os2Table(fontSpec.os2);
+    FontRecipe fontRecipe;
+    fontRecipe.os2.usWeightClass = 700;
+    fontRecipe.os2.usWidthClass = 5;
+    fontRecipe.post.format = c.postFormat;
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
+    Bytes os2 = fixture::os2Table(fontRecipe.os2);
     os2.resize(c.os2Length);
     std::vector<Table> tables =
-        fixture::without(fixture::without(fontSpec.tables(), "OS/2"), "post");
+        fixture::without(fixture::without(fontRecipe.tables(), "OS/2"), "post");
     if (c.os2Last) {
-      tables.push_back({"post", fixture::postTable(fontSpec.post)});
+      tables.push_back({"post", fixture::postTable(fontRecipe.post)});
       tables.push_back({"OS/2", os2});
     } else {
       tables.push_back({"OS/2", os2});
-      tables.push_back({"post", fixture::postTable(fontSpec.post)});
+      tables.push_back({"post", fixture::postTable(fontRecipe.post)});
     }
     const support::Conversion conversion = support::convert(fixture::buildFont(tables));
     EXPECT_EQ(conversion.result, 0);
@@ -428,13 +428,13 @@ TEST(PostTable, ItalicAngleIsKeptOnlyForItalicMacStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment + " macStyle " + std::to_string(c.macStyle));
-    FontSpec fontSpec;
-    fontSpec.head.macStyle = c.macStyle;
-    fontSpec.post.angleInteger = c.angleInteger;
-    fontSpec.post.angleFraction = c.angleFraction;
+    FontRecipe fontRecipe;
+    fontRecipe.head.macStyle = c.macStyle;
+    fontRecipe.post.angleInteger = c.angleInteger;
+    fontRecipe.post.angleFraction = c.angleFraction;
     support::Settings settings;
     settings.infoLevel = 10;
-    const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+    const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
     ASSERT_EQ(conversion.result, 0);
     EXPECT_TRUE(hasLine(conversion.pl, c.comment)) << conversion.pl;
     EXPECT_TRUE(hasLine(conversion.pl, c.slant)) << conversion.pl;
@@ -488,14 +488,14 @@ TEST(PostTable, NineCommentsInOrderWithSignedUnderlineValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comments.front());
-    FontSpec fontSpec;
-    fontSpec.head.macStyle = 0x0002;
-    fontSpec.post = c.post;
-    fontSpec.addGlyph('A', 1366, 0, 1409);
+    FontRecipe fontRecipe;
+    fontRecipe.head.macStyle = 0x0002;
+    fontRecipe.post = c.post;
+    fontRecipe.addGlyph('A', 1366, 0, 1409);
     for (const std::int16_t infoLevel : {std::int16_t{0}, std::int16_t{10}}) {
       support::Settings settings;
       settings.infoLevel = infoLevel;
-      const support::Conversion conversion = support::convert(fontSpec.build(), settings);
+      const support::Conversion conversion = support::convert(fontRecipe.build(), settings);
       ASSERT_EQ(conversion.result, 0);
       Lines expected = {"(COMMENT TrueType: FileName: test.ttf)",
                         "(COMMENT TrueType: name: Copyright: Copyright test)",

@@ -70,9 +70,9 @@ TEST(UnicodeMap, HarfBuzzAndTheEncodingRoadReadTheSameGlyphs) {
       road::readEncoding(road::encodingText({{'A', "A"}, {'B', "B"}, {'C', "C"}}));
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    fixture::FontSpec fontSpec = road::glyphsFont(6);
-    fontSpec.cmapSubtables = {subtableOf(c)};
-    const fixture::Bytes font = fontSpec.build();
+    fixture::FontRecipe fontRecipe = road::glyphsFont(6);
+    fontRecipe.cmapSubtables = {subtableOf(c)};
+    const fixture::Bytes font = fontRecipe.build();
 
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(font.data()),
                                      static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY,
@@ -88,7 +88,7 @@ TEST(UnicodeMap, HarfBuzzAndTheEncodingRoadReadTheSameGlyphs) {
     hb_face_destroy(face);
     hb_blob_destroy(blob);
 
-    const support::Conversion conversion = road::convert(fontSpec, *encoding);
+    const support::Conversion conversion = road::convert(fontRecipe, *encoding);
     ASSERT_EQ(conversion.result, 0) << conversion.console;
     std::vector<std::string> expected;
     for (const auto& [character, glyph] : c.map) {

@@ -20,14 +20,14 @@
 namespace {
 
 using var_fixture::box;
-using var_fixture::VarFontSpec;
+using var_fixture::VarFontRecipe;
 using namespace var_fonts;
 
 class DeltaKinds : public testing::TestWithParam<FontCase> {};
 
 TEST_P(DeltaKinds, EveryGlyphAgreesWithTheInstancerAndHarfBuzz) {
   SKIP_WITHOUT_FONTTOOLS();
-  const fixture::Bytes font = GetParam().spec().build();
+  const fixture::Bytes font = GetParam().recipe().build();
   const int compared = varcheck::expectAgreesWithOracles(font, GetParam().locations);
   EXPECT_GE(compared, 3 * static_cast<int>(GetParam().locations.size()));
 }
@@ -38,17 +38,17 @@ INSTANTIATE_TEST_SUITE_P(Built, DeltaKinds, testing::ValuesIn(builtFontCases()),
 // factor of 1), as HarfBuzz does, at every location, the default one too. fontTools' instancer
 // drops such a tuple instead, so HarfBuzz is the reader here.
 TEST(GvarRegions, AnAxisWhoseRegionSpansZeroTakesNoPart) {
-  VarFontSpec spec = weightFont();
-  spec.glyphs = {outline(500, {box(100, 0, 400, 500)})};
-  spec.variations = {{std::nullopt,
-                      {{{8192},
-                        -1,
-                        {-8192},
-                        {16384},
-                        std::nullopt,
-                        {7, 7, 7, 7, 7, 0, 15, 0, 0},
-                        {0, 3, 6, 3, 0, 0, 0, 0, 0}}}}};
-  const fixture::Bytes bytes = spec.build();
+  VarFontRecipe recipe = weightFont();
+  recipe.glyphs = {outline(500, {box(100, 0, 400, 500)})};
+  recipe.variations = {{std::nullopt,
+                        {{{8192},
+                          -1,
+                          {-8192},
+                          {16384},
+                          std::nullopt,
+                          {7, 7, 7, 7, 7, 0, 15, 0, 0},
+                          {0, 3, 6, 3, 0, 0, 0, 0, 0}}}}};
+  const fixture::Bytes bytes = recipe.build();
   auto font = varcheck::openFont(bytes);
   ASSERT_EQ(font->fault, orvale::VarFault::none);
   for (const char* location : {"wght=100", "wght=400", "wght=777"}) {
@@ -79,8 +79,8 @@ orvale::VarFault faultOfGlyph(const fixture::Bytes& bytes, std::uint16_t glyph) 
 
 TEST(GvarFaults, DamagedAndUnsupportedDataAreRefusedNotRead) {
   // A glyph's data begin at the offset for glyph g (long offsets: 20 + 4 g) past the array start.
-  const auto gvarOf = [](const VarFontSpec& spec) {
-    for (const fixture::Table& table : spec.tables()) {
+  const auto gvarOf = [](const VarFontRecipe& recipe) {
+    for (const fixture::Table& table : recipe.tables()) {
       if (table.tag == "gvar") return table.data;
     }
     return fixture::Bytes{};
@@ -94,46 +94,46 @@ TEST(GvarFaults, DamagedAndUnsupportedDataAreRefusedNotRead) {
   const std::vector<Case> cases = {
       {"a shared tuple index past the shared tuples",
        [&] {
-         VarFontSpec spec = sharedTuplesAndInferredPoints();
-         spec.variations[3].tuples[0].sharedIndex = 4;
-         return spec.build();
+         VarFontRecipe recipe = sharedTuplesAndInferredPoints();
+         recipe.variations[3].tuples[0].sharedIndex = 4;
+         return recipe.build();
        },
        3, orvale::VarFault::damaged},
       {"tuple data cut short by the next glyph's offset",
        [&] {
-         VarFontSpec spec = embeddedPeaks();
-         fixture::Bytes gvar = gvarOf(spec);
+         VarFontRecipe recipe = embeddedPeaks();
+         fixture::Bytes gvar = gvarOf(recipe);
          // glyph 2's end offset (short, halves) moved back by 8 bytes
          const std::size_t at = 20 + 2 * 3;
          const unsigned end = ((unsigned{gvar[at]} << 8) | gvar[at + 1]) - 4;
          gvar[at] = static_cast<std::uint8_t>(end >> 8);
          gvar[at + 1] = static_cast<std::uint8_t>(end);
-         return fixture::buildFont(fixture::replaced(spec.tables(), "gvar", gvar));
+         return fixture::buildFont(fixture::replaced(recipe.tables(), "gvar", gvar));
        },
        2, orvale::VarFault::damaged},
       {"a point count larger than the work area",
        [&] {
-         VarFontSpec spec = sharedTuplesAndInferredPoints();
+         VarFontRecipe recipe = sharedTuplesAndInferredPoints();
          std::vector<int> many(9000);
          for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<int>(i % 5);
-         spec.variations[3].tuples[0].points = many;
-         spec.variations[3].tuples[0].dx.assign(many.size(), 1);
-         spec.variations[3].tuples[0].dy.assign(many.size(), 1);
-         return spec.build();
+         recipe.variations[3].tuples[0].points = many;
+         recipe.variations[3].tuples[0].dx.assign(many.size(), 1);
+         recipe.variations[3].tuples[0].dy.assign(many.size(), 1);
+         return recipe.build();
        },
        3, orvale::VarFault::damaged},
       {"a component placed by matching points",
        [&] {
-         VarFontSpec spec = embeddedPeaks();
-         spec.glyphs[4].components[1].matchPoints = true;
-         return spec.build();
+         VarFontRecipe recipe = embeddedPeaks();
+         recipe.glyphs[4].components[1].matchPoints = true;
+         return recipe.build();
        },
        4, orvale::VarFault::unsupported},
       {"a composite that contains itself",
        [&] {
-         VarFontSpec spec = embeddedPeaks();
-         spec.glyphs[5].components[1].glyph = 5;
-         return spec.build();
+         VarFontRecipe recipe = embeddedPeaks();
+         recipe.glyphs[5].components[1].glyph = 5;
+         return recipe.build();
        },
        5, orvale::VarFault::tooLarge},
   };
@@ -155,7 +155,7 @@ TEST(GvarHostile, ChangedBytesAreReadSafely) {
   int written = 0;
   int refused = 0;
   for (const var_fonts::FontCase& c : var_fonts::builtFontCases()) {
-    const fixture::Bytes original = c.spec().build();
+    const fixture::Bytes original = c.recipe().build();
     for (int run = 0; run < 200; ++run) {
       fixture::Bytes bytes = original;
       const int changes = 1 + static_cast<int>(random() % 8);

@@ -28,7 +28,7 @@ class StaticFonts : public testing::TestWithParam<FontCase> {};
 
 TEST_P(StaticFonts, HaveTheInstancersOutlinesAndTables) {
   SKIP_WITHOUT_FONTTOOLS();
-  const fixture::Bytes bytes = GetParam().spec().build();
+  const fixture::Bytes bytes = GetParam().recipe().build();
   auto font = varcheck::openFont(bytes);
   ASSERT_EQ(font->fault, orvale::VarFault::none);
   support::TempDir dir;
@@ -88,13 +88,13 @@ fixture::Bytes tableOf(const fixture::Bytes& font, const std::string& tag) {
 }
 
 TEST(StaticFontTables, VariationTablesGoOthersStayAndEachChecksumIsRight) {
-  var_fixture::VarFontSpec spec = var_fonts::metricsFont();
-  spec.extraTables = {{"STAT", fixture::Bytes(20, 1)},
-                      {"cvar", fixture::Bytes(8, 2)},
-                      {"DSIG", fixture::Bytes(8, 3)},
-                      {"cvt ", fixture::Bytes{0, 1, 0, 2}}};
-  spec.avar = std::vector<var_fixture::SegmentMap>{{}, {}, {}};
-  const fixture::Bytes bytes = spec.build();
+  var_fixture::VarFontRecipe recipe = var_fonts::metricsFont();
+  recipe.extraTables = {{"STAT", fixture::Bytes(20, 1)},
+                        {"cvar", fixture::Bytes(8, 2)},
+                        {"DSIG", fixture::Bytes(8, 3)},
+                        {"cvt ", fixture::Bytes{0, 1, 0, 2}}};
+  recipe.avar = std::vector<var_fixture::SegmentMap>{{}, {}, {}};
+  const fixture::Bytes bytes = recipe.build();
   auto font = varcheck::openFont(bytes);
   ASSERT_EQ(font->fault, orvale::VarFault::none);
   auto instance = varcheck::instanceAt(*font, "wght=900,wdth=75,slnt=-12");
@@ -155,9 +155,9 @@ TEST(StaticFontFaults, TooSmallABufferAndFontsWithoutOutlinesAreRefused) {
     fixture::Bytes font;
     orvale::VarFault fault;
   };
-  var_fixture::VarFontSpec matching = var_fonts::embeddedPeaks();
+  var_fixture::VarFontRecipe matching = var_fonts::embeddedPeaks();
   matching.glyphs[4].components[1].matchPoints = true;
-  var_fixture::VarFontSpec far = var_fonts::weightFont();
+  var_fixture::VarFontRecipe far = var_fonts::weightFont();
   far.glyphs = {var_fonts::outline(500, {var_fixture::box(50, 0, 32700, 700)})};
   far.variations = {{std::nullopt,
                      {{{16384},

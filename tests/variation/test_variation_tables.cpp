@@ -19,7 +19,7 @@
 
 namespace {
 
-using var_fixture::VarFontSpec;
+using var_fixture::VarFontRecipe;
 
 // The lines python prints for the program.
 std::vector<std::string> python(const std::string& program) {
@@ -31,17 +31,17 @@ std::vector<std::string> python(const std::string& program) {
 
 TEST(VariationNormalisation, UserValuesAsTheInstancerNormalisesThem) {
   SKIP_WITHOUT_FONTTOOLS();
-  VarFontSpec spec = var_fonts::weightFont();
-  spec.axes = {
+  VarFontRecipe recipe = var_fonts::weightFont();
+  recipe.axes = {
       {"wght", 100, 400, 900}, {"wdth", 75, 100, 125}, {"slnt", -12, 0, 0}, {"opsz", 8, 8, 72}};
-  spec.glyphs = {var_fonts::outline(500, {var_fixture::box(0, 0, 100, 100)})};
-  spec.instances = {};
-  spec.avar = std::vector<var_fixture::SegmentMap>{
+  recipe.glyphs = {var_fonts::outline(500, {var_fixture::box(0, 0, 100, 100)})};
+  recipe.instances = {};
+  recipe.avar = std::vector<var_fixture::SegmentMap>{
       {{-16384, -16384}, {-8192, -4000}, {0, 0}, {8192, 12000}, {16384, 16384}},
       {},
       {{-16384, -16384}, {-5000, -9000}, {0, 0}, {16384, 16384}},
       {{0, 0}, {4000, 1000}}};
-  auto font = varcheck::openFont(spec.build());
+  auto font = varcheck::openFont(recipe.build());
   ASSERT_EQ(font->fault, orvale::VarFault::none);
   const std::vector<std::vector<double>> values = {
       {100, 75, -12, 8},          {900, 125, 0, 72},  {400, 100, 0, 8},    {250, 90, -3.3, 12},
@@ -180,9 +180,9 @@ TEST(VariationInstances, FvarRecordsAsFontToolsReadsThem) {
   SKIP_WITHOUT_FONTTOOLS();
   for (const bool postScriptNames : {true, false}) {
     SCOPED_TRACE(postScriptNames ? "with postScriptNameIDs" : "without");
-    VarFontSpec spec = var_fonts::metricsFont();
-    if (!postScriptNames) spec.instances[1].postScriptNameID = std::nullopt;
-    const fixture::Bytes bytes = spec.build();
+    VarFontRecipe recipe = var_fonts::metricsFont();
+    if (!postScriptNames) recipe.instances[1].postScriptNameID = std::nullopt;
+    const fixture::Bytes bytes = recipe.build();
     support::TempDir dir;
     dir.write("font.ttf", bytes);
     const std::vector<std::string> expected = python(
@@ -213,16 +213,16 @@ TEST(VariationInstances, FvarRecordsAsFontToolsReadsThem) {
 // A font whose advances vary by HVAR alone (gvar moves outlines only), so that a reader of the
 // phantom points would find the default advances.
 fixture::Bytes hvarOnly(const std::optional<fixture::Bytes>& map, bool longWords) {
-  VarFontSpec spec = var_fonts::metricsFont();
-  spec.mvar = std::nullopt;
-  for (var_fixture::GlyphVariationSpec& glyph : spec.variations) {
-    for (var_fixture::TupleSpec& tuple : glyph.tuples) {
+  VarFontRecipe recipe = var_fonts::metricsFont();
+  recipe.mvar = std::nullopt;
+  for (var_fixture::GlyphVariationRecipe& glyph : recipe.variations) {
+    for (var_fixture::TupleRecipe& tuple : glyph.tuples) {
       const std::size_t right = tuple.dx.size() - 3;
       tuple.dx[right] = 0;
     }
   }
-  spec.glyphs.push_back(var_fonts::space(333));
-  const std::vector<var_fixture::RegionSpec> regions = {
+  recipe.glyphs.push_back(var_fonts::space(333));
+  const std::vector<var_fixture::RegionRecipe> regions = {
       {{0, 16384, 16384}, {0, 0, 0}, {0, 0, 0}},
       {{0, 0, 0}, {0, 16384, 16384}, {0, 0, 0}},
       {{0, 0, 0}, {-16384, -16384, 0}, {0, 0, 0}},
@@ -235,8 +235,8 @@ fixture::Bytes hvarOnly(const std::optional<fixture::Bytes>& map, bool longWords
         longWords,
         longWords ? 2 : 0},
        {{4, 3}, {{77, -1}, {-128, 127}, {300, -300}}}});
-  spec.hvar = var_fixture::hvarTable(store, map);
-  return spec.build();
+  recipe.hvar = var_fixture::hvarTable(store, map);
+  return recipe.build();
 }
 
 TEST(VariationHvar, AdvancesThroughEveryKindOfMapAsHarfBuzzGivesThem) {
@@ -325,7 +325,7 @@ TEST(VariationTableFaults, DamagedOrOversizedTablesAreRefused) {
     }
     return fixture::Bytes{};
   };
-  std::vector<var_fixture::AxisSpec> many;
+  std::vector<var_fixture::AxisRecipe> many;
   for (int i = 0; i < 17; ++i) many.push_back({"ax" + std::to_string(10 + i), 0, 0, 1});
   fixture::Bytes hvar = tableOf("HVAR");
   hvar[6] = 0xF0;  // the store's offset (bytes 4 to 7) past the table
@@ -335,7 +335,7 @@ TEST(VariationTableFaults, DamagedOrOversizedTablesAreRefused) {
   mvar[9] = 0x40;  // 64 value records
   fixture::Bytes shortFvar = tableOf("fvar");
   shortFvar[11] = 16;  // axisSize 16
-  VarFontSpec twoAxisAvar = var_fonts::metricsFont();
+  VarFontRecipe twoAxisAvar = var_fonts::metricsFont();
   twoAxisAvar.avar = std::vector<var_fixture::SegmentMap>{{}, {}};
   const fixture::Bytes gvar = tableOf("gvar");
   const fixture::Bytes gvarHeader(gvar.begin(), gvar.begin() + 20);
