@@ -7,10 +7,10 @@ ORVALE_DEBIAN_PACKAGES=(
   cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev pkg-config
   texlive-binaries texlive-base texlive-latex-base poppler-utils groff-base man-db
   python3-fonttools libharfbuzz-dev libharfbuzz-bin
-  ttf-bitstream-vera fonts-dejavu-core fonts-dejavu-extra fonts-crosextra-carlito fonts-lmodern fonts-texgyre
-  fonts-roboto fonts-inter-variable fonts-freefont-ttf fonts-freefont-otf fonts-open-sans fonts-hack
-  fonts-ebgaramond fonts-ebgaramond-extra fonts-linuxlibertine fonts-noto-core fonts-sil-charis
-  fonts-lato
+  ttf-bitstream-vera fonts-dejavu-core fonts-dejavu-extra fonts-crosextra-carlito fonts-lmodern
+  fonts-texgyre fonts-roboto fonts-inter-variable fonts-freefont-ttf fonts-freefont-otf
+  fonts-open-sans fonts-hack fonts-ebgaramond fonts-ebgaramond-extra fonts-linuxlibertine
+  fonts-noto-core fonts-sil-charis fonts-lato
 )
 # What the program alone needs to build.
 ORVALE_BUILD_PACKAGES=(cmake make g++)
