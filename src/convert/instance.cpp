@@ -38,11 +38,6 @@ void appendKept(char* out, std::size_t size, const char* text, bool postScript) 
   out[length] = '\0';
 }
 
-void tagChars(std::uint32_t tag, char* text) {
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
-  text[4] = '\0';
-}
-
 // What an instance's PostScript name starts with: the font's prefix for the PostScript names of
 // its instances (name ID 25), else its own PostScript name (ID 6) up to the first hyphen.
 void postScriptPrefix(const TableView& name, char* prefix, std::size_t size) {
@@ -73,7 +68,7 @@ void locationText(const AxisTable& axes, const UserLocation& user, char* text, s
   std::size_t length = 0;
   for (int i = 0; i < axes.axisCount && length < size; ++i) {
     char tag[5];
-    tagChars(axes.axes[i].tag, tag);
+    tagText(axes.axes[i].tag, tag);
     const double value = fromFixed(clampToAxis(axes.axes[i], user.values[i]));
     const int written =
         std::snprintf(text + length, size - length, "%s%s %g", i > 0 ? ", " : "", tag, value);
@@ -90,7 +85,7 @@ void settingsLocation(FontJob& job, const AxisTable& axes, bool warn, UserLocati
   for (int i = 0; i < settings.axisSettingCount; ++i) {
     const AxisSetting& setting = settings.axisSettings[i];
     char tag[5];
-    tagChars(setting.tag, tag);
+    tagText(setting.tag, tag);
     const std::int32_t value = setting.value * 65536;
     if (!setUserValue(axes, setting.tag, value, user)) {
       if (warn) reportFault(job, "The font has no axis `%s'; -x leaves it aside.\n", tag);
@@ -140,7 +135,7 @@ void findInstanceNames(Workspace& work, const ConversionRequest& request, Instan
     for (int i = 0; i < settings.axisSettingCount; ++i) {
       char item[32];
       char tag[5];
-      tagChars(settings.axisSettings[i].tag, tag);
+      tagText(settings.axisSettings[i].tag, tag);
       std::snprintf(item, sizeof item, "%s%d", tag,
                     static_cast<int>(settings.axisSettings[i].value));
       const std::size_t length = std::strlen(names.label);

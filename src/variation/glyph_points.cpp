@@ -6,12 +6,6 @@ namespace orvale {
 
 namespace {
 
-// Simple glyph flags.
-constexpr std::uint8_t kXShort = 0x02;
-constexpr std::uint8_t kYShort = 0x04;
-constexpr std::uint8_t kRepeat = 0x08;
-constexpr std::uint8_t kXSameOrPositive = 0x10;
-constexpr std::uint8_t kYSameOrPositive = 0x20;
 // The flags a point keeps: on curve, and (on the first point) overlap.
 constexpr std::uint8_t kKeptFlags = 0x01 | 0x40;
 

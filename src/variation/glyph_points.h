@@ -21,6 +21,13 @@ constexpr int kMaxComponentDepth = 8;
 // A glyph's data is read from the input's buffer, or from a copy of this size at most.
 constexpr std::uint32_t kMaxGlyphDataCopy = 131072;
 
+// Simple glyph flags.
+constexpr std::uint8_t kXShort = 0x02;
+constexpr std::uint8_t kYShort = 0x04;
+constexpr std::uint8_t kRepeat = 0x08;
+constexpr std::uint8_t kXSameOrPositive = 0x10;
+constexpr std::uint8_t kYSameOrPositive = 0x20;
+
 // Composite glyph flags.
 constexpr std::uint16_t kArgsAreWords = 0x0001;
 constexpr std::uint16_t kArgsAreXYValues = 0x0002;

@@ -4,13 +4,6 @@ namespace orvale {
 
 namespace {
 
-// Simple glyph flags.
-constexpr unsigned kXShort = 0x02;
-constexpr unsigned kYShort = 0x04;
-constexpr unsigned kRepeat = 0x08;
-constexpr unsigned kXSameOrPositive = 0x10;
-constexpr unsigned kYSameOrPositive = 0x20;
-
 bool fitsInt16(std::int32_t value) { return value >= -32768 && value <= 32767; }
 
 // A glyph's many small fields gathered in pieces and handed to the sink a piece at a time.

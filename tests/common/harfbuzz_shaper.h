@@ -1,4 +1,5 @@
-// HarfBuzz as a test oracle: shaping a short text with only one feature on, in font units.
+// HarfBuzz as a test oracle: shaping a short text with only one feature on (or with the features
+// given), in font units.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hbtest {
@@ -36,8 +38,10 @@ struct Shaped {
 
 class Shaper {
  public:
-  Shaper(hb_font_t* font, const std::string& feature)
-      : font_(font), buffer_(hb_buffer_create()), features_(onlyFeature(feature)) {}
+  Shaper(hb_font_t* font, const std::string& feature) : Shaper(font, onlyFeature(feature)) {}
+  // Shaping with these features as they are.
+  Shaper(hb_font_t* font, std::vector<hb_feature_t> features)
+      : font_(font), buffer_(hb_buffer_create()), features_(std::move(features)) {}
   ~Shaper() { hb_buffer_destroy(buffer_); }
   Shaper(const Shaper&) = delete;
   Shaper& operator=(const Shaper&) = delete;

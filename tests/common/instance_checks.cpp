@@ -114,11 +114,17 @@ KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
                                    const fs::path& fontFile, const fs::path& encoding) {
   const oracle::CodeCharacters expected =
       oracle::codeCharacters(fontFile.string(), encoding.string());
-  KernAgreement agreement;
   if (!expected.error.empty()) {
+    KernAgreement agreement;
     agreement.problems.push_back(expected.error);
     return agreement;
   }
+  return kernsAgainstHarfBuzz(pl, font, expected);
+}
+
+KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
+                                   const oracle::CodeCharacters& expected) {
+  KernAgreement agreement;
   const std::map<int, oracle::CodeCharacter>& codes = expected.codes;
   hbtest::Shaper shaper(font, "kern");
   const double unitsPerEm = hb_face_get_upem(hb_font_get_face(font));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "code_characters.h"
 #include "pl_file.h"
 
 namespace instcheck {
@@ -66,5 +67,8 @@ struct KernAgreement {
 KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
                                    const std::filesystem::path& fontFile,
                                    const std::filesystem::path& encoding);
+// The same with fontTools' codes already read.
+KernAgreement kernsAgainstHarfBuzz(const plfile::PlFile& pl, hb_font_t* font,
+                                   const oracle::CodeCharacters& expected);
 
 }  // namespace instcheck

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "base/font_input.h"
 #include "base/font_job.h"
@@ -102,19 +103,12 @@ std::map<std::uint32_t, int> harfBuzzGlyphs(const Bytes& font,
     }
     settings.push_back(feature);
   }
-  hb_buffer_t* buffer = hb_buffer_create();
+  hbtest::Shaper shaper(hbFont.font(), std::move(settings));
   std::map<std::uint32_t, int> glyphs;
   for (const std::uint32_t character : characters) {
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf32(buffer, &character, 1, 0, 1);
-    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-    hb_shape(hbFont.font(), buffer, settings.data(), static_cast<unsigned>(settings.size()));
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    glyphs[character] = count == 1 ? static_cast<int>(infos[0].codepoint) : -1;
+    const hbtest::Shaped shaped = shaper.shape({character});
+    glyphs[character] = shaped.glyphs.size() == 1 ? shaped.glyphs[0] : -1;
   }
-  hb_buffer_destroy(buffer);
   return glyphs;
 }
 

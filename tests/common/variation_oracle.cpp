@@ -139,6 +139,25 @@ void expectGlyphsMatch(const std::vector<orvale::VariedGlyph>& ours,
   EXPECT_EQ(mismatches, 0) << what << ": of " << ours.size() << " glyphs";
 }
 
+std::uint32_t wholeChecksum(const fixture::Bytes& bytes) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    sum += std::uint32_t{bytes[i]} << (8 * (3 - i % 4));
+  return sum;
+}
+
+void expectStaticFontMatches(const InstancerResult& instancer, std::uint16_t glyphCount,
+                             const fixture::Bytes& written) {
+  EXPECT_EQ(instancer.outlinesCompared, glyphCount);
+  EXPECT_EQ(instancer.outlinesDifferent, 0);
+  for (const std::string& line : instancer.differs) ADD_FAILURE() << line;
+  EXPECT_GE(instancer.fields.size(), 19u);
+  for (const auto& [name, expected, actual] : instancer.fields) {
+    EXPECT_EQ(actual, expected) << name;
+  }
+  EXPECT_EQ(wholeChecksum(written), 0xB1B0AFBAu);
+}
+
 std::string ttxErrors(const fs::path& font) {
   support::TempDir dir;
   const support::Run run = support::runProgram(

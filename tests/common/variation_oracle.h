@@ -4,6 +4,7 @@
 
 #include <hb.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,6 +82,15 @@ InstancerResult runInstancer(const std::filesystem::path& font, const std::strin
 // Checks every glyph against the instancer's: advance, bounds, and (for the static font) lsb.
 void expectGlyphsMatch(const std::vector<orvale::VariedGlyph>& ours,
                        const std::vector<GlyphRecord>& theirs, const std::string& what);
+
+// The sum of the bytes' 32-bit big-endian words, the last one padded with zeros: a table's
+// checksum; for a whole font file, checkSumAdjustment makes it 0xB1B0AFBA.
+std::uint32_t wholeChecksum(const fixture::Bytes& bytes);
+
+// Checks the static font written for an instance against the instancer's comparison of it: its
+// outlines point for point, its tables' values, and its whole checksum.
+void expectStaticFontMatches(const InstancerResult& instancer, std::uint16_t glyphCount,
+                             const fixture::Bytes& written);
 
 // Runs ttx over the font; the text of its errors, empty when it read the font cleanly.
 std::string ttxErrors(const std::filesystem::path& font);

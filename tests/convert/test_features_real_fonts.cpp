@@ -85,29 +85,6 @@ std::vector<hb_feature_t> featureList(const std::vector<std::string>& on) {
   return features;
 }
 
-struct Shaped {
-  std::vector<int> glyphs;
-  std::vector<int> advances;
-};
-Shaped shape(hb_font_t* font, hb_buffer_t* buffer, const std::vector<hb_codepoint_t>& text,
-             const std::vector<hb_feature_t>& features) {
-  hb_buffer_clear_contents(buffer);
-  hb_buffer_add_utf32(buffer, text.data(), static_cast<int>(text.size()), 0,
-                      static_cast<int>(text.size()));
-  hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-  hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-  hb_shape(font, buffer, features.data(), static_cast<unsigned>(features.size()));
-  unsigned count = 0;
-  const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-  const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-  Shaped shaped;
-  for (unsigned i = 0; i < count; ++i) {
-    shaped.glyphs.push_back(static_cast<int>(infos[i].codepoint));
-    shaped.advances.push_back(positions[i].x_advance);
-  }
-  return shaped;
-}
-
 // Unicode's default ignorable characters among those of TeX's encodings (U+00AD, and U+200C for
 // compwordmark): a shaper hides them by that property, which the font's tables do not show.
 bool defaultIgnorable(int character) {
@@ -149,10 +126,6 @@ class FeaturesRealFonts : public testing::TestWithParam<Case> {
     pl_ = plfile::parsePl(conversion_.pl);
     ASSERT_EQ(pl_.error, "");
     font_ = std::make_unique<hbtest::Font>(text_);  // over text_, which it does not copy
-    buffer_ = hb_buffer_create();
-  }
-  void TearDown() override {
-    if (buffer_ != nullptr) hb_buffer_destroy(buffer_);
   }
 
   std::unique_ptr<orvale::Encoding> encoding_;
@@ -161,18 +134,17 @@ class FeaturesRealFonts : public testing::TestWithParam<Case> {
   road::FeatureConversion conversion_;
   plfile::PlFile pl_;
   std::unique_ptr<hbtest::Font> font_;
-  hb_buffer_t* buffer_ = nullptr;
 };
 
 // The glyph of every code with a character, its width and its driver name.
 TEST_P(FeaturesRealFonts, EveryCodeHasTheGlyphHarfBuzzShowsForItsCharacter) {
   const Case& c = GetParam();
   EXPECT_EQ(conversion_.featuresApplied, (1u << c.features.size()) - 1) << conversion_.console;
-  const std::vector<hb_feature_t> features = featureList(c.features);
   std::vector<std::string> withLiga = c.features;
   withLiga.push_back("liga");
-  const std::vector<hb_feature_t> ligatures = featureList(withLiga);
   hb_font_t* const font = font_->font();
+  hbtest::Shaper shaper(font, featureList(c.features));
+  hbtest::Shaper ligatures(font, featureList(withLiga));
   const double unitsPerEm = hb_face_get_upem(hb_font_get_face(font));
   int compared = 0;
   int agreeing = 0;
@@ -191,14 +163,14 @@ TEST_P(FeaturesRealFonts, EveryCodeHasTheGlyphHarfBuzzShowsForItsCharacter) {
                               (entry.character < 0 ? " (no character)" : " (ignorable)"));
       continue;
     }
-    Shaped shaped = shape(font, buffer_, {static_cast<hb_codepoint_t>(entry.character)}, features);
+    hbtest::Shaped shaped = shaper.shape({static_cast<hb_codepoint_t>(entry.character)});
     // A ligature's code: what HarfBuzz shows for its letters with `liga' as well, when that is
     // one glyph.
     const auto letters = kLigatureLetters.find(entry.name);
     if (letters != kLigatureLetters.end()) {
       const std::string& text = letters->second;
-      const Shaped ligature =
-          shape(font, buffer_, std::vector<hb_codepoint_t>(text.begin(), text.end()), ligatures);
+      const hbtest::Shaped ligature =
+          ligatures.shape(std::vector<hb_codepoint_t>(text.begin(), text.end()));
       if (ligature.glyphs.size() == 1) {
         ligated += ligature.glyphs != shaped.glyphs;
         shaped = ligature;
@@ -244,8 +216,8 @@ TEST_P(FeaturesRealFonts, KernsAreWhatHarfBuzzGivesEveryPairWithTheFeatures) {
   const Case& c = GetParam();
   std::vector<std::string> withKern = c.features;
   withKern.push_back("kern");
-  const std::vector<hb_feature_t> features = featureList(withKern);
   hb_font_t* const font = font_->font();
+  hbtest::Shaper shaper(font, featureList(withKern));
   const double unitsPerEm = hb_face_get_upem(hb_font_get_face(font));
   int compared = 0;
   int agreeing = 0;
@@ -267,13 +239,13 @@ TEST_P(FeaturesRealFonts, KernsAreWhatHarfBuzzGivesEveryPairWithTheFeatures) {
       if (rightEntry.character < 0) continue;
       if (ligs.count(right) != 0 || expected_.removed(leftEntry.name, rightEntry.name)) continue;
       const int rightGlyph = conversion_.glyph[static_cast<std::size_t>(right)];
-      const Shaped shaped = shape(font, buffer_,
-                                  {static_cast<hb_codepoint_t>(leftEntry.character),
-                                   static_cast<hb_codepoint_t>(rightEntry.character)},
-                                  features);
+      const hbtest::Shaped shaped =
+          shaper.shape({static_cast<hb_codepoint_t>(leftEntry.character),
+                        static_cast<hb_codepoint_t>(rightEntry.character)});
       // HarfBuzz shows other glyphs for the pair, or takes the first glyph for a mark of GDEF,
       // whose advance it zeroes.
-      if (shaped.glyphs != std::vector<int>{leftGlyph, rightGlyph} ||
+      if (shaped.glyphs.size() != 2 || shaped.glyphs[0] != leftGlyph ||
+          shaped.glyphs[1] != rightGlyph ||
           hb_ot_layout_get_glyph_class(hb_font_get_face(font),
                                        static_cast<hb_codepoint_t>(leftGlyph)) ==
               HB_OT_LAYOUT_GLYPH_CLASS_MARK) {

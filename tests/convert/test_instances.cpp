@@ -364,21 +364,13 @@ TEST(InstanceLayout, FeatureSubstitutionsAreHarfBuzzsAtEachLocation) {
     // HarfBuzz's default features off, smcp on.
     std::vector<hb_feature_t> features = hbtest::onlyFeature("");
     features.push_back(hb_feature_t{HB_TAG('s', 'm', 'c', 'p'), 1, 0, static_cast<unsigned>(-1)});
+    hbtest::Shaper shaper(font.font(), features);
     for (int code = 0x41; code <= 0x46; ++code) {
       SCOPED_TRACE(code);
-      hb_buffer_t* buffer = hb_buffer_create();
-      const auto character = static_cast<hb_codepoint_t>(code);
-      hb_buffer_add_utf32(buffer, &character, 1, 0, 1);
-      hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-      hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
-      hb_shape(font.font(), buffer, features.data(), static_cast<unsigned>(features.size()));
-      unsigned count = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
-      const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
-      ASSERT_EQ(count, 1u);
-      const int glyph = static_cast<int>(info[0].codepoint);
-      const int advance = position[0].x_advance;
-      hb_buffer_destroy(buffer);
+      const hbtest::Shaped shaped = shaper.shape({static_cast<hb_codepoint_t>(code)});
+      ASSERT_EQ(shaped.glyphs.size(), 1u);
+      const int glyph = shaped.glyphs[0];
+      const int advance = shaped.advances[0];
       EXPECT_EQ(converted.glyph[static_cast<std::size_t>(code)], glyph);
       // The width is the substituted glyph's advance at the location.
       ASSERT_EQ(pl.chars.count(code), 1u);

@@ -18,6 +18,7 @@
 #include "code_characters.h"
 #include "enc/encoding_file.h"
 #include "harfbuzz_shaper.h"
+#include "instance_checks.h"
 #include "layout_builder.h"
 #include "pl_file.h"
 #include "support.h"
@@ -252,55 +253,13 @@ TEST_P(OpenTypeRealFonts, KernsAreWhatHarfBuzzGivesEveryPairOfCodes) {
 
   const std::string bytes = support::readFile(GetParam().path);
   hbtest::Font font(bytes);
-  hbtest::Shaper shaper(font.font(), "kern");
-  const double unitsPerEm = hb_face_get_upem(hb_font_get_face(font.font()));
-  int compared = 0;
-  int agreeing = 0;
-  int kerned = 0;
-  int notComparable = 0;
-  std::vector<std::string> problems;
-  for (const auto& [left, leftGlyph] : expected.codes) {
-    std::map<int, double> kerns;
-    if (pl.kerns.count(left) != 0) {
-      for (const plfile::Kern& kern : pl.kerns.at(left)) kerns[kern.right] = kern.amount;
-    }
-    std::map<int, int> ligs;
-    if (pl.ligs.count(left) != 0) {
-      for (const plfile::Lig& lig : pl.ligs.at(left)) ligs[lig.right] = lig.result;
-    }
-    for (const auto& [right, rightGlyph] : expected.codes) {
-      if (leftGlyph.character < 0 || rightGlyph.character < 0) continue;
-      if (ligs.count(right) != 0 || expected.removed(leftGlyph.name, rightGlyph.name)) continue;
-      const hbtest::Shaped shaped =
-          shaper.shape({static_cast<hb_codepoint_t>(leftGlyph.character),
-                        static_cast<hb_codepoint_t>(rightGlyph.character)});
-      if (shaped.glyphs.size() != 2 || shaped.glyphs[0] != leftGlyph.glyph ||
-          shaped.glyphs[1] != rightGlyph.glyph) {
-        ++notComparable;  // HarfBuzz takes other glyphs for these characters
-        continue;
-      }
-      const int harfBuzz =
-          shaped.advances[0] -
-          hb_font_get_glyph_h_advance(font.font(), static_cast<hb_codepoint_t>(leftGlyph.glyph));
-      const auto it = kerns.find(right);
-      const int ours =
-          it == kerns.end() ? 0 : static_cast<int>(std::lround(it->second * unitsPerEm));
-      ++compared;
-      if (harfBuzz != 0) ++kerned;
-      if (ours == harfBuzz) {
-        ++agreeing;
-      } else if (problems.size() < 10) {
-        problems.push_back(leftGlyph.name + " " + rightGlyph.name + ": ours " +
-                           std::to_string(ours) + ", HarfBuzz " + std::to_string(harfBuzz));
-      }
-    }
-  }
+  const instcheck::KernAgreement kerns = instcheck::kernsAgainstHarfBuzz(pl, font.font(), expected);
   std::printf(
       "[ harfbuzz ] %s with ec.enc: %d of %d code pairs agree (%d kerned, %d not comparable)\n",
-      GetParam().name, agreeing, compared, kerned, notComparable);
-  EXPECT_EQ(agreeing, compared) << testing::PrintToString(problems);
-  EXPECT_GT(kerned, 1000);
-  EXPECT_LT(notComparable, compared / 100);
+      GetParam().name, kerns.agreeing, kerns.compared, kerns.kerned, kerns.notComparable);
+  EXPECT_EQ(kerns.agreeing, kerns.compared) << testing::PrintToString(kerns.problems);
+  EXPECT_GT(kerns.kerned, 1000);
+  EXPECT_LT(kerns.notComparable, kerns.compared / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, OpenTypeRealFonts, testing::ValuesIn(kFonts),

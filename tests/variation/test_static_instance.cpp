@@ -17,13 +17,6 @@ namespace {
 
 using var_fonts::FontCase;
 
-std::uint32_t wholeChecksum(const fixture::Bytes& bytes) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    sum += std::uint32_t{bytes[i]} << (8 * (3 - i % 4));
-  return sum;
-}
-
 class StaticFonts : public testing::TestWithParam<FontCase> {};
 
 TEST_P(StaticFonts, HaveTheInstancersOutlinesAndTables) {
@@ -42,14 +35,7 @@ TEST_P(StaticFonts, HaveTheInstancersOutlinesAndTables) {
     const varcheck::InstancerResult instancer =
         varcheck::runInstancer(dir.path / "font.ttf", location, dir.path / "static.ttf");
     ASSERT_EQ(instancer.status, 0) << instancer.error;
-    EXPECT_EQ(instancer.outlinesCompared, font->font.glyphCount);
-    EXPECT_EQ(instancer.outlinesDifferent, 0);
-    for (const std::string& line : instancer.differs) ADD_FAILURE() << line;
-    EXPECT_GE(instancer.fields.size(), 19u);
-    for (const auto& [name, expected, actual] : instancer.fields) {
-      EXPECT_EQ(actual, expected) << name;
-    }
-    EXPECT_EQ(wholeChecksum(written), 0xB1B0AFBAu);
+    varcheck::expectStaticFontMatches(instancer, font->font.glyphCount, written);
     EXPECT_EQ(varcheck::ttxErrors(dir.path / "static.ttf"), "");
   }
 }
@@ -106,7 +92,7 @@ TEST(StaticFontTables, VariationTablesGoOthersStayAndEachChecksumIsRight) {
     EXPECT_EQ(e.offset % 4, 0u) << e.tag;
     fixture::Bytes words = table;
     if (e.tag == "head") std::fill(words.begin() + 8, words.begin() + 12, 0);
-    EXPECT_EQ(e.checksum, wholeChecksum(words)) << e.tag;
+    EXPECT_EQ(e.checksum, varcheck::wholeChecksum(words)) << e.tag;
   }
   EXPECT_EQ(tags, (std::vector<std::string>{"OS/2", "cmap", "cvt ", "glyf", "head", "hhea", "hmtx",
                                             "loca", "maxp", "name", "post"}));

@@ -37,14 +37,6 @@ fixture::Bytes fileBytes(const fs::path& path) {
   return fixture::Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// The sum of the whole file's 32-bit words, which checkSumAdjustment makes 0xB1B0AFBA.
-std::uint32_t wholeChecksum(const fixture::Bytes& bytes) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    sum += std::uint32_t{bytes[i]} << (8 * (3 - i % 4));
-  return sum;
-}
-
 class InterInstances : public testing::TestWithParam<Case> {};
 
 TEST_P(InterInstances, GlyphsAndStaticFontAgreeWithTheInstancerAndHarfBuzz) {
@@ -72,14 +64,7 @@ TEST_P(InterInstances, GlyphsAndStaticFontAgreeWithTheInstancerAndHarfBuzz) {
   varcheck::expectGlyphsMatch(ours, instancer.glyphs, location);
 
   // The static font: the instancer's outlines and advances, its tables' values.
-  EXPECT_EQ(instancer.outlinesCompared, font->font.glyphCount);
-  EXPECT_EQ(instancer.outlinesDifferent, 0);
-  for (const std::string& line : instancer.differs) ADD_FAILURE() << line;
-  EXPECT_GE(instancer.fields.size(), 19u);
-  for (const auto& [name, expected, actual] : instancer.fields) {
-    EXPECT_EQ(actual, expected) << name;
-  }
-  EXPECT_EQ(wholeChecksum(written), 0xB1B0AFBAu);
+  varcheck::expectStaticFontMatches(instancer, font->font.glyphCount, written);
   // Its left side bearings put each glyph where the instancer's phantom point puts it.
   auto reread = varcheck::openFont(written);
   ASSERT_EQ(reread->fault, orvale::VarFault::none);
