@@ -10,23 +10,23 @@ constexpr std::uint32_t kRangeStart = 0;
 constexpr std::uint32_t kRangeEnd = 2;
 constexpr std::uint32_t kRangeValue = 4;
 
-// The first record from low on whose field is not below the glyph, in records that ascend by
-// that field (the glyphs of format 1, the end glyphs of the ranges of format 2). The glyphs of a
-// set are sought in ascending order, each from where the last one was found, so the search
-// gallops: it doubles its step from low until it passes the glyph, then halves the last step.
-std::uint32_t firstNotBelow(const RecordArray& records, std::uint32_t field, std::uint32_t low,
-                            std::uint32_t count, std::uint16_t glyph) {
-  std::uint32_t high = low;
-  std::uint32_t step = 1;
-  while (high < count && records.u16(high, field) < glyph) {
+// The first index from low on (below count) whose value is not below the glyph, in values that
+// ascend. The glyphs of a set are sought in ascending order, each from where the last one was
+// found, so the search gallops: it doubles its step from low until it passes the glyph, then
+// halves the last step.
+template <typename Index, typename ValueAt>
+Index gallopTo(Index low, Index count, std::uint16_t glyph, ValueAt valueAt) {
+  Index high = low;
+  Index step = 1;
+  while (high < count && valueAt(high) < glyph) {
     low = high + 1;
     high += step;
     step *= 2;
   }
   if (high > count) high = count;
   while (low < high) {
-    const std::uint32_t middle = low + (high - low) / 2;
-    if (records.u16(middle, field) < glyph) {
+    const Index middle = low + (high - low) / 2;
+    if (valueAt(middle) < glyph) {
       low = middle + 1;
     } else {
       high = middle;
@@ -35,26 +35,17 @@ std::uint32_t firstNotBelow(const RecordArray& records, std::uint32_t field, std
   return low;
 }
 
+// The first record from low on whose field is not below the glyph, in records that ascend by
+// that field (the glyphs of format 1, the end glyphs of the ranges of format 2).
+std::uint32_t firstNotBelow(const RecordArray& records, std::uint32_t field, std::uint32_t low,
+                            std::uint32_t count, std::uint16_t glyph) {
+  return gallopTo(low, count, glyph, [&](std::uint32_t i) { return records.u16(i, field); });
+}
+
 // The same search in the glyphs of the set: the first slot from low on whose glyph is not below
 // the one sought.
 int firstSlotNotBelow(const LayoutGlyphs& glyphs, int low, std::uint16_t glyph) {
-  int high = low;
-  int step = 1;
-  while (high < glyphs.count && glyphs.glyph[high] < glyph) {
-    low = high + 1;
-    high += step;
-    step *= 2;
-  }
-  if (high > glyphs.count) high = glyphs.count;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (glyphs.glyph[middle] < glyph) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return gallopTo(low, glyphs.count, glyph, [&](int slot) { return glyphs.glyph[slot]; });
 }
 
 // Finds the glyphs of the set in ranges ascending by glyph (Coverage and ClassDef format 2):

@@ -238,9 +238,12 @@ CffStatus readCffSubrs(CffFont& font, std::uint32_t at, CffSubrs& subrs) {
   return CffStatus::ok;
 }
 
-void noCffSubrs(const CffFont& font, CffSubrs& subrs) {
-  subrs.view = font.table;
-  subrs.index = CffIndex{};
+void noCffPrivateDict(const CffFont& font, CffFontDict& fontDict) {
+  fontDict.subrs.view = font.table;
+  fontDict.subrs.index = CffIndex{};
+  fontDict.defaultWidthX = 0;
+  fontDict.nominalWidthX = 0;
+  fontDict.vsindex = 0;
 }
 
 // Private DICT operators read: 19 Subrs (offset from the Private DICT's start), 20 defaultWidthX,
@@ -248,10 +251,7 @@ void noCffSubrs(const CffFont& font, CffSubrs& subrs) {
 CffStatus readCffPrivateDict(CffFont& font, std::uint32_t size, std::uint32_t offset,
                              CffFontDict& fontDict) {
   const TableView& table = font.table;
-  noCffSubrs(font, fontDict.subrs);
-  fontDict.defaultWidthX = 0;
-  fontDict.nominalWidthX = 0;
-  fontDict.vsindex = 0;
+  noCffPrivateDict(font, fontDict);
   if (!table.holds(offset, size)) return CffStatus::privateBad;
   std::uint32_t at = offset;
   const std::uint32_t end = offset + size;

@@ -41,10 +41,7 @@ CffStatus readCffFdArray(CffFont& font, const CffFontDictFields& top) {
       status = readCffPrivateDict(font, fd.privateSize, fd.privateOffset, fontDict);
       if (status != CffStatus::ok) return status;
     } else {
-      noCffSubrs(font, fontDict.subrs);
-      fontDict.defaultWidthX = 0;
-      fontDict.nominalWidthX = 0;
-      fontDict.vsindex = 0;
+      noCffPrivateDict(font, fontDict);
     }
     if (!top.hasMatrix && !fd.hasMatrix) {
       fontDict.matrix = kCffDefaultFontMatrix;
@@ -125,10 +122,7 @@ CffStatus openCff(const TableView& table, CffFont& font, const Location* locatio
   CffFontDict& fontDict = font.fontDicts[0];
   fontDict.matrix = top.matrix;
   if (top.hasPrivate) return readCffPrivateDict(font, top.privateSize, top.privateOffset, fontDict);
-  noCffSubrs(font, fontDict.subrs);
-  fontDict.defaultWidthX = 0;
-  fontDict.nominalWidthX = 0;
-  fontDict.vsindex = 0;
+  noCffPrivateDict(font, fontDict);
   return CffStatus::ok;
 }
 

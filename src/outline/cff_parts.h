@@ -44,8 +44,8 @@ CffStatus readCffPrivateDict(CffFont& font, std::uint32_t size, std::uint32_t of
 // Reads the subroutine INDEX at `at` in the table, and copies it into the font's copy when it
 // fits there.
 CffStatus readCffSubrs(CffFont& font, std::uint32_t at, CffSubrs& subrs);
-// No subroutines.
-void noCffSubrs(const CffFont& font, CffSubrs& subrs);
+// What a Font DICT without a Private DICT has: no subroutines, both widths and vsindex 0.
+void noCffPrivateDict(const CffFont& font, CffFontDict& fontDict);
 
 // --- charset and FDSelect ------------------------------------------------------------------------
 

@@ -57,7 +57,7 @@ bool cffGlyphNamed(const FontJob& job, CffTable& cff, const char* name, std::uin
 
 void findGlyphsByCffNames(FontJob& job, const Encoding& encoding, CffTable& cff,
                           WantedNames& wanted) {
-  if (openedCff(cff) != CffStatus::ok || cff.font.cidKeyed || cff.font.cff2) return;
+  if (!cffNamesGlyphs(cff)) return;
   const CffFont& font = cff.font;
   const std::uint32_t glyphs = font.glyphCount < job.glyphCount ? font.glyphCount : job.glyphCount;
   if (cffGlyphSids(font, cff.sids, glyphs) != CffStatus::ok) return;

@@ -223,22 +223,28 @@ Bytes dict(const std::vector<DictEntry>& entries) {
 
 static Bytes stringBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+// A Private DICT of entries, a Subrs entry (with a Subrs INDEX) and extra, followed by the Subrs
+// INDEX; size is the DICT's own, from whose start the Subrs offset counts.
+static Bytes privateDictAndSubrs(std::vector<DictEntry> entries,
+                                 const std::vector<DictEntry>& extra, const Bytes& subrsIndex,
+                                 std::uint32_t& size) {
+  const std::size_t subrsEntry = entries.size();
+  if (!subrsIndex.empty()) entries.push_back({{longInteger(0)}, 19});
+  for (const DictEntry& entry : extra) entries.push_back(entry);
+  size = static_cast<std::uint32_t>(dict(entries).size());
+  if (!subrsIndex.empty()) entries[subrsEntry].operands = {longInteger(size)};
+  Bytes bytes = dict(entries);
+  bytes.insert(bytes.end(), subrsIndex.begin(), subrsIndex.end());
+  return bytes;
+}
+
 // A Private DICT followed by its Subrs INDEX; size is the DICT's own.
 static Bytes privateBytes(const PrivateRecipe& recipe, std::uint32_t& size) {
   std::vector<DictEntry> entries;
   if (recipe.defaultWidthX) entries.push_back({{*recipe.defaultWidthX}, 20});
   if (recipe.nominalWidthX) entries.push_back({{*recipe.nominalWidthX}, 21});
-  const std::size_t subrsEntry = entries.size();
-  if (!recipe.subrs.empty()) entries.push_back({{longInteger(0)}, 19});
-  for (const DictEntry& entry : recipe.extra) entries.push_back(entry);
-  size = static_cast<std::uint32_t>(dict(entries).size());
-  if (!recipe.subrs.empty()) entries[subrsEntry].operands = {longInteger(size)};
-  Bytes bytes = dict(entries);
-  if (!recipe.subrs.empty()) {
-    const Bytes subrs = index(recipe.subrs);
-    bytes.insert(bytes.end(), subrs.begin(), subrs.end());
-  }
-  return bytes;
+  const Bytes subrs = recipe.subrs.empty() ? Bytes{} : index(recipe.subrs);
+  return privateDictAndSubrs(std::move(entries), recipe.extra, subrs, size);
 }
 
 // Where the parts of the table go; the first layout finds them with every offset 0, the second
@@ -398,17 +404,8 @@ namespace {
 Bytes cff2PrivateBytes(const Cff2PrivateRecipe& recipe, std::uint32_t& size) {
   std::vector<DictEntry> entries;
   if (recipe.vsindex) entries.push_back({{*recipe.vsindex}, 22});
-  const std::size_t subrsEntry = entries.size();
-  if (!recipe.subrs.empty()) entries.push_back({{longInteger(0)}, 19});
-  for (const DictEntry& entry : recipe.extra) entries.push_back(entry);
-  size = static_cast<std::uint32_t>(dict(entries).size());
-  if (!recipe.subrs.empty()) entries[subrsEntry].operands = {longInteger(size)};
-  Bytes bytes = dict(entries);
-  if (!recipe.subrs.empty()) {
-    const Bytes subrs = index2(recipe.subrs);
-    bytes.insert(bytes.end(), subrs.begin(), subrs.end());
-  }
-  return bytes;
+  const Bytes subrs = recipe.subrs.empty() ? Bytes{} : index2(recipe.subrs);
+  return privateDictAndSubrs(std::move(entries), recipe.extra, subrs, size);
 }
 
 struct Cff2Offsets {

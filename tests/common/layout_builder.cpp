@@ -408,6 +408,10 @@ Bytes gdefTable(const Gdef& gdef) {
 
 // --- patching ------------------------------------------------------------------------------------
 
+std::uint16_t getU16(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes.at(at) << 8 | bytes.at(at + 1));
+}
+
 void putU16(Bytes& bytes, std::size_t at, std::uint16_t value) {
   bytes.at(at) = static_cast<std::uint8_t>(value >> 8);
   bytes.at(at + 1) = static_cast<std::uint8_t>(value & 0xFF);

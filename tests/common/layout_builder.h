@@ -178,6 +178,7 @@ Bytes gdefTable(const Gdef& gdef);
 
 // --- patching ------------------------------------------------------------------------------------
 
+std::uint16_t getU16(const Bytes& bytes, std::size_t at);
 void putU16(Bytes& bytes, std::size_t at, std::uint16_t value);
 void putU32(Bytes& bytes, std::size_t at, std::uint32_t value);
 

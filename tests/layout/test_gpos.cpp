@@ -495,7 +495,7 @@ TEST(GposDamage, ADamagedPartIsSkippedTheRestIsUsedAndTheTableWarnsOnce) {
        [](Bytes& t, const LayoutParts& p) { putU16(t, first(p) + 10, 0xFFF0); }, kWithoutFirst, 1},
       {"a PairSet count running past the table", false,
        [](Bytes& t, const LayoutParts& p) {
-         std::uint16_t set = static_cast<std::uint16_t>(t[first(p) + 10] << 8 | t[first(p) + 11]);
+         std::uint16_t set = getU16(t, first(p) + 10);
          putU16(t, first(p) + set, 0xFFFF);
        },
        kWithoutFirst, 1},
@@ -505,8 +505,7 @@ TEST(GposDamage, ADamagedPartIsSkippedTheRestIsUsedAndTheTableWarnsOnce) {
        [](Bytes& t, const LayoutParts& p) { putU16(t, first(p) + 2, 0xFFF0); }, kWithoutFirst, 1},
       {"a Coverage count running past the table", false,
        [](Bytes& t, const LayoutParts& p) {
-         std::uint16_t coverage =
-             static_cast<std::uint16_t>(t[first(p) + 2] << 8 | t[first(p) + 3]);
+         std::uint16_t coverage = getU16(t, first(p) + 2);
          putU16(t, first(p) + coverage + 2, 0xFFFF);
        },
        kWithoutFirst, 1},
@@ -516,15 +515,13 @@ TEST(GposDamage, ADamagedPartIsSkippedTheRestIsUsedAndTheTableWarnsOnce) {
        [](Bytes& t, const LayoutParts& p) { putU16(t, first(p) + 12, 0xFFFF); }, kWithoutFirst, 1},
       {"format 2 ClassDef2 running past the table", true,
        [](Bytes& t, const LayoutParts& p) {
-         std::uint16_t classDef =
-             static_cast<std::uint16_t>(t[first(p) + 10] << 8 | t[first(p) + 11]);
+         std::uint16_t classDef = getU16(t, first(p) + 10);
          putU16(t, first(p) + classDef + 4, 0xFFFF);
        },
        kWithoutFirst, 1},
       {"format 2 ClassDef1 of an unknown format", true,
        [](Bytes& t, const LayoutParts& p) {
-         std::uint16_t classDef =
-             static_cast<std::uint16_t>(t[first(p) + 8] << 8 | t[first(p) + 9]);
+         std::uint16_t classDef = getU16(t, first(p) + 8);
          putU16(t, first(p) + classDef, 9);
        },
        kWithoutFirst, 1},
@@ -541,8 +538,7 @@ TEST(GposDamage, ADamagedPartIsSkippedTheRestIsUsedAndTheTableWarnsOnce) {
       {"a LangSys naming a feature the list lacks", false,
        [](Bytes& t, const LayoutParts& p) {
          // latn's default LangSys: its first feature index (mark, ahead of kern).
-         std::uint16_t langSys =
-             static_cast<std::uint16_t>(t[p.script[0]] << 8 | t[p.script[0] + 1]);
+         std::uint16_t langSys = getU16(t, p.script[0]);
          putU16(t, p.script[0] + langSys + 6, 9);
        },
        kAllIntact, 1},

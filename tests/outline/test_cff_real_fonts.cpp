@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cff_checks.h"
 #include "outline/cff.h"
 #include "support.h"
 
@@ -123,7 +124,7 @@ struct Found {
 };
 
 std::vector<Found> readGlyphs(const orvale::TableView& table, std::uint16_t unitsPerEm) {
-  static orvale::CffFont font;
+  orvale::CffFont& font = fixture::cff::sharedFont();
   std::vector<Found> glyphs;
   const orvale::CffStatus opened = orvale::openCff(table, font);
   EXPECT_EQ(opened, orvale::CffStatus::ok) << orvale::cffStatusText(opened);

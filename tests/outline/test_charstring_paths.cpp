@@ -12,42 +12,11 @@
 
 #include "cff_builder.h"
 #include "cff_checks.h"
+#include "cff_test_names.h"
 #include "outline/cff.h"
 #include "support.h"
 
 namespace {
-
-using fixture::Bytes;
-using fixture::cff::buildCff;
-using fixture::cff::BuiltCff;
-using fixture::cff::CffRecipe;
-using fixture::cff::charstring;
-using fixture::cff::DictEntry;
-using fixture::cff::fixed;
-using fixture::cff::FontDictRecipe;
-using fixture::cff::longInteger;
-using fixture::cff::MemoryTable;
-using fixture::cff::Operand;
-using fixture::cff::PrivateRecipe;
-using fixture::cff::raw;
-using fixture::cff::real;
-using fixture::cff::standardSid;
-using fixture::cff::Token;
-using orvale::CffStatus;
-using Tokens = std::vector<Token>;
-using fixture::cff::boundsOf;
-using fixture::cff::charstringBounds;
-using fixture::cff::joined;
-using fixture::cff::kFine;
-using fixture::cff::kFineEm;
-using fixture::cff::openStatus;
-using fixture::cff::Result;
-using fixture::cff::sharedFont;
-using fixture::cff::Whole;
-
-constexpr unsigned kEscaped = fixture::cff::kEscaped;
-
-// --- the expected outline, worked out apart from the interpreter --------------------------------
 
 // --- the expected outline, worked out apart from the interpreter --------------------------------
 
