@@ -28,6 +28,10 @@ struct OutputFile {
 // the error number (EISDIR when a directory stands under the name).
 int createOutput(OutputFile& file, const char* path);
 
+// Writes all size bytes to the descriptor, again after a short or interrupted write; returns 0, or
+// the error number.
+int writeAll(int fd, const unsigned char* bytes, std::size_t size);
+
 // A stream over the temporary file with the buffer given; nullptr (errno set) when none can be
 // made.
 std::FILE* openOutputStream(OutputFile& file, char* buffer, std::size_t size);
