@@ -60,16 +60,6 @@ std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.e
 const std::string kEarlierPl = "(COMMENT the PL file made earlier)\n";
 const std::string kEarlierEnc = "% the companion made earlier\n";
 
-// The names in the directory that begin with a dot: the temporary files a run left.
-std::vector<std::string> hiddenFiles(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') names.push_back(name);
-  }
-  return names;
-}
-
 std::string notMade(const std::string& pl) {
   return pl + " could not be made because of error(s).\n";
 }
@@ -152,7 +142,7 @@ TEST(WholeOutputs, ALinkUnderANameIsReplacedAndItsTargetLeftAlone) {
     EXPECT_EQ(dir.read("letters.enc"), encodingText());
     EXPECT_EQ(dir.read("x.ttf"), text(font()));
     EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
-    EXPECT_EQ(hiddenFiles(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(support::hiddenFiles(dir.path), std::vector<std::string>{});
   }
 }
 
@@ -167,7 +157,7 @@ TEST(WholeOutputs, ALongNameGetsAShortenedTemporaryName) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read(stem + ".pl").rfind("(COMMENT TrueType: FileName: " + stem + ".ttf)\n", 0),
             0u);
-  EXPECT_EQ(hiddenFiles(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(support::hiddenFiles(dir.path), std::vector<std::string>{});
 }
 
 // No output replaces an input: the PL file or the companion that would be the font or the
@@ -345,7 +335,7 @@ TEST(WholeOutputs, AFullDiskLeavesTheEarlierFilesAsTheyWere) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(support::readFile(disk.path() / "x.pl"), kEarlierPl);
     EXPECT_EQ(support::readFile(disk.path() / "x.enc"), kEarlierEnc);
-    EXPECT_EQ(hiddenFiles(disk.path()), std::vector<std::string>{".filler"});
+    EXPECT_EQ(support::hiddenFiles(disk.path()), std::vector<std::string>{".filler"});
   }
 }
 
