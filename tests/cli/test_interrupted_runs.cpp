@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -96,9 +97,9 @@ TEST(InterruptedRuns, ASignalDuringALongWriteLeavesTheEarlierPlFileWhole) {
 // limit on the size of a file (SIGXFSZ), and standard output that no one reads (SIGPIPE).
 TEST(InterruptedRuns, ASignalOfTheRunsOwnWritesLeavesNothing) {
   const std::string earlier = "(COMMENT the PL file made earlier)\n";
-  std::string encoding = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) encoding += code < 16 ? "/uni0041\n" : "/.notdef\n";
-  encoding += "] def\n";
+  road::Names names;
+  for (int code = 0; code < 16; ++code) names[code] = "uni0041";
+  const std::string encoding = road::encodingText(names);
   for (const int signal : {SIGXFSZ, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     support::TempDir dir;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "layout_builder.h"
 #include "substitution_builder.h"
 #include "support.h"
@@ -47,13 +48,7 @@ fixture::Bytes featureFont(std::uint16_t selection, std::int16_t angle, const st
   return fixture::buildFont(tables);
 }
 
-std::string encodingText() {
-  std::string text = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'a' ? "/a\n" : code == 'b' ? "/b\n" : code == '1' ? "/one\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
-}
+std::string encodingText() { return road::encodingText({{'a', "a"}, {'b', "b"}, {'1', "one"}}); }
 
 // The declarations of an .fd file: "series shape target" of each \DeclareFontShape.
 Lines declarations(const std::string& fd) {

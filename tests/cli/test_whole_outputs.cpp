@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -48,11 +49,7 @@ Bytes damagedFont() {
 
 // An encoding with A at code 65 and V at 86.
 std::string encodingText() {
-  std::string text = "/LettersEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'A' ? "/A\n" : code == 'V' ? "/V\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
+  return road::encodingText({{'A', "A"}, {'V', "V"}}, "", "LettersEncoding");
 }
 
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
