@@ -14,6 +14,7 @@
 #include "layout_builder.h"
 #include "substitution_builder.h"
 #include "support.h"
+#include "tex_pages.h"
 
 namespace {
 
@@ -113,12 +114,7 @@ TEST(LatexOptionFeatures, SmallCapitalsAndFigureFamiliesGatherRunAfterRun) {
 // package's option and the lining ones by their family, \textsc in each and in italic.
 TEST(LatexOptionFeatures, EbGaramondSetsEveryShapeOfBothFigureFamilies) {
   const std::string folder = "/usr/share/fonts/opentype/ebgaramond/";
-  for (const char* program : {"pdflatex", "latex", "dvipdfmx", "pdftotext", "env"}) {
-    if (support::findProgram(program).empty()) {
-      if (support::inCi()) FAIL() << program << " is not on PATH";
-      GTEST_SKIP() << program << " is not on PATH";
-    }
-  }
+  REQUIRE_ALL({"pdflatex", "latex", "dvipdfmx", "pdftotext", "env"});
   if (!fs::exists(folder + "EBGaramond12-Regular.otf")) {
     if (support::inCi()) FAIL() << "EB Garamond is not installed";
     GTEST_SKIP() << "EB Garamond is not installed";
