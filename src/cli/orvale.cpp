@@ -98,11 +98,6 @@ int reportSystemError(const char* path, int error) {
   return 1;
 }
 
-int reportNotMade() {
-  std::fprintf(settings.console, "%s could not be made because of error(s).\n", outputPath);
-  return 1;
-}
-
 // Reads the encoding file of -e: as named, else, for a bare name, where kpsewhich finds it the
 // way TeX finds its files. Returns 0, or 1 after the message.
 int loadEncoding(const char* name) {
@@ -295,13 +290,13 @@ int convertInto(int input, ConversionRequest request, const char* what) {
   conversion = convertFont(settings, workspace, request);
   if (conversion.status != 0) {
     discardOutput(plFile);
-    return reportNotMade();
+    return reportNotMade(settings.console, outputPath);
   }
   const int writeError = closeOutput(plFile);
   if (writeError != 0) {
     discardOutput(plFile);
     reportSystemError(outputPath, writeError);
-    return reportNotMade();
+    return reportNotMade(settings.console, outputPath);
   }
   return 0;
 }
@@ -346,7 +341,7 @@ int commitFiles() {
   const int error = commitOutputs(files, static_cast<int>(std::size(files)), failed);
   if (error == 0) return 0;
   reportSystemError(failed->path, error);
-  return failed == &plFile ? reportNotMade() : 1;
+  return failed == &plFile ? reportNotMade(settings.console, outputPath) : 1;
 }
 
 // Discards the files of a conversion that were not committed.

@@ -183,6 +183,11 @@ void discardOutput(OutputFile& file) {
   file.pending = 0;
 }
 
+int reportNotMade(std::FILE* console, const char* path) {
+  std::fprintf(console, "%s could not be made because of error(s).\n", path);
+  return 1;
+}
+
 void holdStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;

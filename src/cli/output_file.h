@@ -57,6 +57,9 @@ int commitOutputs(OutputFile* const* files, int count, OutputFile*& failed);
 // Closes and removes the temporary file, if there is one; nothing under the name changes.
 void discardOutput(OutputFile& file);
 
+// "<path> could not be made because of error(s)." on the console; returns 1.
+int reportNotMade(std::FILE* console, const char* path);
+
 // A standard descriptor closed at the start would be taken by the next file opened, and map
 // lines written into that file: each closed one is held by /dev/null opened for reading only, on
 // which a write fails as on a closed descriptor.

@@ -23,11 +23,6 @@ class ConsoleNotes final : public TfmNotes {
   const FontJob& job_;
 };
 
-int reportNotMade(std::FILE* console, const char* tfmPath) {
-  std::fprintf(console, "%s could not be made because of error(s).\n", tfmPath);
-  return 1;
-}
-
 }  // namespace
 
 int writeTfmFile(const FontJob& job, const char* plPath, const char* plName, OutputFile& tfm,
