@@ -39,10 +39,6 @@ int unknownFlag(const char* argument, std::FILE* console) {
   return 1;
 }
 
-bool isLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // The decimal integer of text up to a character that is no digit, with an optional sign; false
 // when there is none or it lies outside [low, high]. next points after it.
 bool readInteger(const char* text, long low, long high, long& value, const char*& next) {
