@@ -82,6 +82,9 @@ OutputFile latexFile;
 OutputFile staticFontFile;
 OutputFile* const outputFiles[] = {&plFile,       &companionFile, &tfmFile,
                                    &fontCopyFile, &latexFile,     &staticFontFile};
+// A conversion's files, in the order they are put into place.
+OutputFile* const conversionFiles[] = {&plFile, &companionFile, &tfmFile, &fontCopyFile,
+                                       &staticFontFile};
 
 // Buffers of our own, so that reading and writing a font allocate nothing.
 FontInput fontInput;
@@ -336,9 +339,9 @@ void keepForLatex() {
 // Puts every file of the font into place: the PL file first, then its companion, its TFM file
 // and the font's copy. Returns 0, or 1 after the message.
 int commitFiles() {
-  OutputFile* const files[] = {&plFile, &companionFile, &tfmFile, &fontCopyFile, &staticFontFile};
   OutputFile* failed = nullptr;
-  const int error = commitOutputs(files, static_cast<int>(std::size(files)), failed);
+  const int error =
+      commitOutputs(conversionFiles, static_cast<int>(std::size(conversionFiles)), failed);
   if (error == 0) return 0;
   reportSystemError(failed->path, error);
   return failed == &plFile ? reportNotMade(settings.console, outputPath) : 1;
@@ -346,9 +349,7 @@ int commitFiles() {
 
 // Discards the files of a conversion that were not committed.
 void discardFiles() {
-  for (OutputFile* file : {&plFile, &companionFile, &tfmFile, &fontCopyFile, &staticFontFile}) {
-    discardOutput(*file);
-  }
+  for (OutputFile* file : conversionFiles) discardOutput(*file);
 }
 
 // The part of the progress line that names the font of a collection and the instance.
