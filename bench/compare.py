@@ -19,7 +19,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 VERA = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf"
@@ -56,23 +57,6 @@ def programs(directory):
         if not os.access(path, os.X_OK):
             sys.exit(f"{path}: not an executable (build with -DORVALE_BENCH=ON)")
     return found
-
-
-class Runner:
-    """Spawns commands with standard input, output and error on /dev/null, timing each."""
-
-    def __init__(self):
-        self.devnull = os.open(os.devnull, os.O_RDWR)
-        self.actions = [(os.POSIX_SPAWN_DUP2, self.devnull, fd) for fd in (0, 1, 2)]
-
-    def run(self, argv):
-        start = time.perf_counter_ns()
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=self.actions)
-        _, status, _ = os.wait4(pid, 0)
-        elapsed = time.perf_counter_ns() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed: {' '.join(argv)}")
-        return elapsed
 
 
 def faults_and_memory(argv, runs=5):

@@ -21,9 +21,9 @@ import re
 import statistics
 import struct
 import subprocess
-import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ENCODING = "/usr/share/texlive/texmf-dist/fonts/enc/dvips/base/ec.enc"
@@ -92,21 +92,6 @@ def tables_used(font, byte_road):
         if tag.decode("latin-1") in wanted:
             total += length
     return total
-
-
-class Runner:
-    def __init__(self):
-        self.devnull = os.open(os.devnull, os.O_RDWR)
-        self.actions = [(os.POSIX_SPAWN_DUP2, self.devnull, fd) for fd in (0, 1, 2)]
-
-    def run(self, argv):
-        start = time.perf_counter_ns()
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=self.actions)
-        _, status, _ = os.wait4(pid, 0)
-        elapsed = time.perf_counter_ns() - start
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed: {' '.join(argv)}")
-        return elapsed
 
 
 def page_faults(argv, runs=5):

@@ -16,7 +16,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 VERA_DIR = "/usr/share/fonts/truetype/ttf-bitstream-vera"
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -48,22 +49,6 @@ def parse_args():
                         "/tmp); the file system matters, see README.md")
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     return parser.parse_args()
-
-
-class Runner:
-    """Spawns commands with standard input, output and error on /dev/null, timing each."""
-
-    def __init__(self):
-        self.devnull = os.open(os.devnull, os.O_RDWR)
-        self.actions = [(os.POSIX_SPAWN_DUP2, self.devnull, fd) for fd in (0, 1, 2)]
-
-    def run(self, argv):
-        """Returns (wall nanoseconds, exit status) of one run."""
-        start = time.perf_counter_ns()
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=self.actions)
-        _, status, _ = os.wait4(pid, 0)
-        elapsed = time.perf_counter_ns() - start
-        return elapsed, os.waitstatus_to_exitcode(status)
 
 
 def check(argv, status):
@@ -126,9 +111,9 @@ def main():
     # One untimed round checks every command and warms the page cache.
     for font in fonts:
         for _, make in commands:
-            check(make(font), runner.run(make(font))[1])
+            check(make(font), runner.timed(make(font))[1])
     for _, prefix in batches:
-        check(prefix + fonts, runner.run(prefix + fonts)[1])
+        check(prefix + fonts, runner.timed(prefix + fonts)[1])
     missing = [f for f in fonts if not os.path.exists(os.path.splitext(os.path.basename(f))[0] +
                                                       ".pl")]
     if missing:
@@ -137,16 +122,16 @@ def main():
     for _ in range(args.rounds):
         for font in fonts:
             for name, make in commands:
-                elapsed, status = runner.run(make(font))
+                elapsed, status = runner.timed(make(font))
                 check(make(font), status)
                 times[(name, font)].append(elapsed)
         for name, prefix in batches:
-            elapsed, status = runner.run(prefix + fonts)
+            elapsed, status = runner.timed(prefix + fonts)
             check(prefix + fonts, status)
             batch_times[name].append(elapsed)
             total = 0
             for font in fonts:
-                elapsed, status = runner.run(prefix + [font])
+                elapsed, status = runner.timed(prefix + [font])
                 check(prefix + [font], status)
                 total += elapsed
             separate_times[name].append(total)

@@ -14,9 +14,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONTS = [
@@ -42,26 +42,13 @@ def parse_args():
     return parser.parse_args()
 
 
-def run(argv, env):
-    devnull = os.open(os.devnull, os.O_RDWR)
-    actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
-    start = time.perf_counter_ns()
-    pid = os.posix_spawnp(argv[0], argv, env, file_actions=actions)
-    _, status, _ = os.wait4(pid, 0)
-    elapsed = time.perf_counter_ns() - start
-    os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    return elapsed
-
-
 def main():
     args = parse_args()
     fonts = [f for f in (args.fonts or FONTS) if os.path.exists(f)]
     encoding = subprocess.run(["kpsewhich", args.encoding], capture_output=True,
                               text=True).stdout.strip() or args.encoding
     scratch = tempfile.mkdtemp(prefix="orvale-bench-")
-    env = dict(os.environ, HOME=scratch)
+    runner = Runner(dict(os.environ, HOME=scratch))
     os.chdir(scratch)
 
     def peer(font):
@@ -73,13 +60,13 @@ def main():
     for font in fonts:
         ours = [os.path.abspath(args.orvale), "-q", "-e", encoding, font]
         floor = [os.path.abspath(args.floor)]
-        run(ours, env), run(floor, env), run(peer(font), env)  # warm the caches
+        runner.run(ours), runner.run(floor), runner.run(peer(font))  # warm the caches
         times = {"orvale": [], "floor": [], "peer": []}
         for _ in range(args.rounds):
-            times["orvale"].append(run(ours, env))
-            times["floor"].append(run(floor, env))
+            times["orvale"].append(runner.run(ours))
+            times["floor"].append(runner.run(floor))
         for _ in range(args.peer_rounds):
-            times["peer"].append(run(peer(font), env))
+            times["peer"].append(runner.run(peer(font)))
         median = {name: statistics.median(values) / 1e6 for name, values in times.items()}
         rows.append((font, peer(font)[0], median))
 

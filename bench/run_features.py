@@ -12,9 +12,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONTS = [
@@ -37,19 +37,6 @@ def parse_args():
     return parser.parse_args()
 
 
-def run(argv):
-    devnull = os.open(os.devnull, os.O_RDWR)
-    actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
-    start = time.perf_counter_ns()
-    pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=actions)
-    _, status, _ = os.wait4(pid, 0)
-    elapsed = time.perf_counter_ns() - start
-    os.close(devnull)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(argv)}")
-    return elapsed
-
-
 def main():
     args = parse_args()
     fonts = [f for f in (args.fonts or FONTS) if os.path.exists(f)]
@@ -57,15 +44,16 @@ def main():
                               text=True).stdout.strip() or args.encoding
     scratch = tempfile.mkdtemp(prefix="orvale-bench-")
     os.chdir(scratch)
+    runner = Runner()
     rows = []
     for font in fonts:
         plain = [os.path.abspath(args.orvale), "-q", "-e", encoding, font]
         featured = plain[:3] + [encoding, "-f" + args.features, font]
-        run(plain), run(featured)
+        runner.run(plain), runner.run(featured)
         times = {"plain": [], "featured": []}
         for _ in range(args.rounds):
-            times["plain"].append(run(plain))
-            times["featured"].append(run(featured))
+            times["plain"].append(runner.run(plain))
+            times["featured"].append(runner.run(featured))
         median = {name: statistics.median(values) / 1e6 for name, values in times.items()}
         rows.append((font, median))
 

@@ -17,7 +17,8 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FAMILIES = {
@@ -40,21 +41,6 @@ def parse_args():
     return parser.parse_args()
 
 
-def run(argv):
-    """Wall nanoseconds of the commands run one after the other; each must succeed."""
-    devnull = os.open(os.devnull, os.O_RDWR)
-    actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
-    start = time.perf_counter_ns()
-    for command in argv:
-        pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
-        _, status, _ = os.wait4(pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed: {' '.join(command)}")
-    elapsed = time.perf_counter_ns() - start
-    os.close(devnull)
-    return elapsed
-
-
 def main():
     args = parse_args()
     families = {"given": args.fonts} if args.fonts else FAMILIES
@@ -64,6 +50,7 @@ def main():
     otftotfm = shutil.which("otftotfm")
     scratch = tempfile.mkdtemp(prefix="orvale-bench-latex-", dir=args.scratch_in)
     os.chdir(scratch)
+    runner = Runner()
     print(f"scratch directory {scratch}; {args.rounds} rounds; encoding {encoding}")
     if otftotfm is None:
         print("otftotfm is not installed: the peer is not measured")
@@ -81,11 +68,11 @@ def main():
             commands["otftotfm"] = lambda n: [[otftotfm, "--no-updmap", "-e", encoding, font]
                                               for font in fonts]
         for argv in commands.values():
-            run(argv(-1))  # warm the caches
+            runner.run(*argv(-1))  # warm the caches
         times = {name: [] for name in commands}
         for n in range(args.rounds):
             for name, argv in commands.items():
-                times[name].append(run(argv(n)))
+                times[name].append(runner.run(*argv(n)))
         medians = {name: statistics.median(values) / 1e6 for name, values in times.items()}
         ratio = medians["-l"] / medians["four -e"]
         line = (f"{family}: four -e {medians['four -e']:.2f} ms, -l {medians['-l']:.2f} ms, "

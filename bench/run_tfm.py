@@ -13,9 +13,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
+
+from timed_runs import Runner
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FONTS = [
@@ -37,21 +37,6 @@ def parse_args():
     return parser.parse_args()
 
 
-def run(argv):
-    """Wall nanoseconds of the commands run one after the other; each must succeed."""
-    devnull = os.open(os.devnull, os.O_RDWR)
-    actions = [(os.POSIX_SPAWN_DUP2, devnull, fd) for fd in (0, 1, 2)]
-    start = time.perf_counter_ns()
-    for command in argv:
-        pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
-        _, status, _ = os.wait4(pid, 0)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"failed: {' '.join(command)}")
-    elapsed = time.perf_counter_ns() - start
-    os.close(devnull)
-    return elapsed
-
-
 def main():
     args = parse_args()
     fonts = [f for f in (args.fonts or FONTS) if os.path.exists(f)]
@@ -60,6 +45,7 @@ def main():
     orvale = os.path.abspath(args.orvale)
     scratch = tempfile.mkdtemp(prefix="orvale-bench-")
     os.chdir(scratch)
+    runner = Runner()
 
     rows = []
     for font in fonts:
@@ -74,11 +60,11 @@ def main():
             pltotf = plain + [[args.pltotf, stem + ".pl", stem + ".tfm"]]
             commands = {"plain": plain, "-t": with_t, "pltotf": pltotf}
             for argv in commands.values():
-                run(argv)  # warm the caches
+                runner.run(*argv)  # warm the caches
             times = {name: [] for name in commands}
             for _ in range(args.rounds):
                 for name, argv in commands.items():
-                    times[name].append(run(argv))
+                    times[name].append(runner.run(*argv))
             median = {name: statistics.median(values) / 1e6 for name, values in times.items()}
             size = os.path.getsize(stem + ".pl")
             rows.append((os.path.basename(font), road, size, median))

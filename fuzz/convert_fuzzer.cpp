@@ -20,16 +20,17 @@
 
 namespace {
 
-ssize_t discard(void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); }
-
-// A write-only stream that drops everything, for the console.
-std::FILE* openSink() {
+// A write-only stream whose every write goes to write.
+std::FILE* openWriteStream(cookie_write_function_t* write) {
   static char unused;
-  std::FILE* sink =
-      fopencookie(&unused, "w", cookie_io_functions_t{nullptr, discard, nullptr, nullptr});
-  if (sink == nullptr) std::abort();
-  return sink;
+  std::FILE* stream =
+      fopencookie(&unused, "w", cookie_io_functions_t{nullptr, write, nullptr, nullptr});
+  if (stream == nullptr) std::abort();
+  return stream;
 }
+
+// The console's writes are dropped.
+ssize_t discard(void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); }
 
 // The PL text of the current input, kept for the check of what a made PL file promises.
 std::string plText;
@@ -37,14 +38,6 @@ std::string plText;
 ssize_t keep(void*, const char* data, std::size_t size) {
   plText.append(data, size);
   return static_cast<ssize_t>(size);
-}
-
-std::FILE* openPlStream() {
-  static char unused;
-  std::FILE* stream =
-      fopencookie(&unused, "w", cookie_io_functions_t{nullptr, keep, nullptr, nullptr});
-  if (stream == nullptr) std::abort();
-  return stream;
 }
 
 constinit orvale::Workspace workspace{};
@@ -74,8 +67,8 @@ const char* tfmFault(const std::string& pl) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* const plSink = openPlStream();
-  static std::FILE* const consoleSink = openSink();
+  static std::FILE* const plSink = openWriteStream(keep);
+  static std::FILE* const consoleSink = openWriteStream(discard);
 
   const fuzzing::Options options = fuzzing::decodeOptions(data, size);
   std::size_t headerSize = size < fuzzing::kHeaderSize ? size : fuzzing::kHeaderSize;

@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "cli/orvale.h"
+
 namespace orvale {
 
 namespace {
-
-bool isTagByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 void tagText(std::uint32_t tag, char* text) {
   for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
@@ -25,7 +23,7 @@ int takeFeatureTags(const char* text, FeatureList& features, std::FILE* console)
     bool wellFormed = length == 4;
     std::uint32_t tag = 0;
     for (std::size_t i = 0; i < length && wellFormed; ++i) {
-      wellFormed = isTagByte(at[i]);
+      wellFormed = isLetterOrDigit(at[i]);
       tag = tag << 8 | static_cast<unsigned char>(at[i]);
     }
     if (!wellFormed) {

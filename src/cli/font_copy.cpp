@@ -13,19 +13,6 @@ namespace {
 // The copy's buffer, once for the run.
 unsigned char copyBuffer[1 << 16];
 
-int writeAll(int file, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(file, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 // Copies every byte of input, read by position from its start, to output.
 int copyBytes(int input, int output) {
   off_t position = 0;

@@ -46,8 +46,7 @@ int writeTextFile(OutputFile& file, const char* path, const Settings& settings, 
   if (error != 0) {
     discardOutput(file);
     std::fprintf(settings.console, "%s: %s\n", path, std::strerror(error));
-    std::fprintf(settings.console, "%s could not be made because of error(s).\n", path);
-    return 1;
+    return reportNotMade(settings.console, path);
   }
   progressMessage(settings, "File `%s' was made.\n", path);
   return 0;

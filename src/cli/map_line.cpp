@@ -12,9 +12,7 @@ namespace orvale {
 bool isCarryable(const char* text, bool path) {
   if (*text == '\0') return false;
   for (const char* c = text; *c != '\0'; ++c) {
-    const bool letterOrDigit =
-        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
-    if (!letterOrDigit && std::strchr(path ? "._-+/" : "._-+", *c) == nullptr) return false;
+    if (!isLetterOrDigit(*c) && std::strchr(path ? "._-+/" : "._-+", *c) == nullptr) return false;
   }
   return true;
 }
@@ -34,9 +32,7 @@ int writeCompanionAndMapLine(const char* inputPath, const char* baseName,
   char name[kPathBufferSize + 16];
   std::size_t length = 0;
   for (const char* c = stem; *c != '\0'; ++c) {
-    if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) {
-      name[length++] = *c;
-    }
+    if (isLetterOrDigit(*c)) name[length++] = *c;
   }
   std::snprintf(name + length, sizeof name - length, "Encoding");
   char comment[3 * kPathBufferSize];

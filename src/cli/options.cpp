@@ -39,36 +39,6 @@ int unknownFlag(const char* argument, std::FILE* console) {
   return 1;
 }
 
-// Reads the integer of -a, -d or -s into value; returns 0, or 1 after the message.
-int integerOption(const char* argument, long low, long high, std::int16_t& value,
-                  std::FILE* console) {
-  const char* text = argument + 2;
-  if (!isIntegerText(text)) {
-    std::fprintf(console, "%s: Flag `-%c' is requires just an integral argument.\n", argument,
-                 argument[1]);
-    return 1;
-  }
-  const bool negative = *text == '-';
-  if (*text == '+' || *text == '-') ++text;
-  long magnitude = 0;
-  for (; *text != '\0'; ++text) {
-    magnitude = magnitude * 10 + (*text - '0');
-    if (magnitude > 100000) break;  // already out of every range; stop before overflow
-  }
-  const long number = negative ? -magnitude : magnitude;
-  if (number < low || number > high) {
-    std::fprintf(console, "%s: Flag `-%c' takes a value from %ld to %ld.\n", argument, argument[1],
-                 low, high);
-    return 1;
-  }
-  value = static_cast<std::int16_t>(number);
-  return 0;
-}
-
-bool isLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // The decimal integer of text up to a character that is no digit, with an optional sign; false
 // when there is none or it lies outside [low, high]. next points after it.
 bool readInteger(const char* text, long low, long high, long& value, const char*& next) {
@@ -82,6 +52,26 @@ bool readInteger(const char* text, long low, long high, long& value, const char*
   value = negative ? -magnitude : magnitude;
   next = text;
   return value >= low && value <= high;
+}
+
+// Reads the integer of -a, -d or -s into value; returns 0, or 1 after the message.
+int integerOption(const char* argument, long low, long high, std::int16_t& value,
+                  std::FILE* console) {
+  const char* const text = argument + 2;
+  if (!isIntegerText(text)) {
+    std::fprintf(console, "%s: Flag `-%c' is requires just an integral argument.\n", argument,
+                 argument[1]);
+    return 1;
+  }
+  long number = 0;
+  const char* end = nullptr;  // the end of the text: isIntegerText saw only digits after the sign
+  if (!readInteger(text, low, high, number, end)) {
+    std::fprintf(console, "%s: Flag `-%c' takes a value from %ld to %ld.\n", argument, argument[1],
+                 low, high);
+    return 1;
+  }
+  value = static_cast<std::int16_t>(number);
+  return 0;
 }
 
 int axisValuesFault(const char* argument, std::FILE* console) {

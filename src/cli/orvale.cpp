@@ -82,6 +82,9 @@ OutputFile latexFile;
 OutputFile staticFontFile;
 OutputFile* const outputFiles[] = {&plFile,       &companionFile, &tfmFile,
                                    &fontCopyFile, &latexFile,     &staticFontFile};
+// A conversion's files, in the order they are put into place.
+OutputFile* const conversionFiles[] = {&plFile, &companionFile, &tfmFile, &fontCopyFile,
+                                       &staticFontFile};
 
 // Buffers of our own, so that reading and writing a font allocate nothing.
 FontInput fontInput;
@@ -95,11 +98,6 @@ int reportTooLong(const char* argument) {
 
 int reportSystemError(const char* path, int error) {
   std::fprintf(settings.console, "%s: %s\n", path, std::strerror(error));
-  return 1;
-}
-
-int reportNotMade() {
-  std::fprintf(settings.console, "%s could not be made because of error(s).\n", outputPath);
   return 1;
 }
 
@@ -295,13 +293,13 @@ int convertInto(int input, ConversionRequest request, const char* what) {
   conversion = convertFont(settings, workspace, request);
   if (conversion.status != 0) {
     discardOutput(plFile);
-    return reportNotMade();
+    return reportNotMade(settings.console, outputPath);
   }
   const int writeError = closeOutput(plFile);
   if (writeError != 0) {
     discardOutput(plFile);
     reportSystemError(outputPath, writeError);
-    return reportNotMade();
+    return reportNotMade(settings.console, outputPath);
   }
   return 0;
 }
@@ -341,19 +339,17 @@ void keepForLatex() {
 // Puts every file of the font into place: the PL file first, then its companion, its TFM file
 // and the font's copy. Returns 0, or 1 after the message.
 int commitFiles() {
-  OutputFile* const files[] = {&plFile, &companionFile, &tfmFile, &fontCopyFile, &staticFontFile};
   OutputFile* failed = nullptr;
-  const int error = commitOutputs(files, static_cast<int>(std::size(files)), failed);
+  const int error =
+      commitOutputs(conversionFiles, static_cast<int>(std::size(conversionFiles)), failed);
   if (error == 0) return 0;
   reportSystemError(failed->path, error);
-  return failed == &plFile ? reportNotMade() : 1;
+  return failed == &plFile ? reportNotMade(settings.console, outputPath) : 1;
 }
 
 // Discards the files of a conversion that were not committed.
 void discardFiles() {
-  for (OutputFile* file : {&plFile, &companionFile, &tfmFile, &fontCopyFile, &staticFontFile}) {
-    discardOutput(*file);
-  }
+  for (OutputFile* file : conversionFiles) discardOutput(*file);
 }
 
 // The part of the progress line that names the font of a collection and the instance.

@@ -19,4 +19,9 @@ void printUsage(std::FILE* console);
 // 1 when text is an optional sign followed by one or more decimal digits and nothing else.
 std::int16_t isIntegerText(const char* text);
 
+// Whether c is an ASCII letter or digit, whatever the locale.
+inline bool isLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace orvale

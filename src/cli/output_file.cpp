@@ -117,6 +117,19 @@ int createOutput(OutputFile& file, const char* path) {
   return EEXIST;
 }
 
+int writeAll(int fd, const unsigned char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, bytes, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
 std::FILE* openOutputStream(OutputFile& file, char* buffer, std::size_t size) {
   file.stream = fdopen(file.fd, "wb");
   if (file.stream != nullptr) std::setvbuf(file.stream, buffer, _IOFBF, size);
@@ -168,6 +181,11 @@ void discardOutput(OutputFile& file) {
   const SignalsHeld held;
   unlink(file.temporaryPath);
   file.pending = 0;
+}
+
+int reportNotMade(std::FILE* console, const char* path) {
+  std::fprintf(console, "%s could not be made because of error(s).\n", path);
+  return 1;
 }
 
 void holdStandardDescriptors() {

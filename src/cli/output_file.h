@@ -28,6 +28,10 @@ struct OutputFile {
 // the error number (EISDIR when a directory stands under the name).
 int createOutput(OutputFile& file, const char* path);
 
+// Writes all size bytes to the descriptor, again after a short or interrupted write; returns 0, or
+// the error number.
+int writeAll(int fd, const unsigned char* bytes, std::size_t size);
+
 // A stream over the temporary file with the buffer given; nullptr (errno set) when none can be
 // made.
 std::FILE* openOutputStream(OutputFile& file, char* buffer, std::size_t size);
@@ -52,6 +56,9 @@ int commitOutputs(OutputFile* const* files, int count, OutputFile*& failed);
 
 // Closes and removes the temporary file, if there is one; nothing under the name changes.
 void discardOutput(OutputFile& file);
+
+// "<path> could not be made because of error(s)." on the console; returns 1.
+int reportNotMade(std::FILE* console, const char* path);
 
 // A standard descriptor closed at the start would be taken by the next file opened, and map
 // lines written into that file: each closed one is held by /dev/null opened for reading only, on

@@ -8,25 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/output_file.h"
+
 namespace orvale {
-
-namespace {
-
-// Writes all count bytes; returns 0 or the error number.
-int writeAll(int fd, const unsigned char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = write(fd, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-}  // namespace
 
 CopyResult copyIntoMemory(int fd, unsigned char* buffer, std::size_t size, int& copy, int& error) {
   copy = memfd_create("orvale-font", MFD_CLOEXEC);

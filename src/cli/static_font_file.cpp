@@ -11,11 +11,6 @@ namespace {
 ByteSink sink;
 char streamBuffer[65536];
 
-int reportNotMade(std::FILE* console, const char* path) {
-  std::fprintf(console, "%s could not be made because of error(s).\n", path);
-  return 1;
-}
-
 }  // namespace
 
 int writeStaticFontFile(const Settings& settings, Workspace& work, const ConversionRequest& request,

@@ -1,8 +1,5 @@
 #include "cli/tfm_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,24 +22,6 @@ class ConsoleNotes final : public TfmNotes {
  private:
   const FontJob& job_;
 };
-
-int writeAll(int file, const unsigned char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = write(file, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-int reportNotMade(std::FILE* console, const char* tfmPath) {
-  std::fprintf(console, "%s could not be made because of error(s).\n", tfmPath);
-  return 1;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -16,11 +17,7 @@ using Names = std::vector<std::string>;
 
 // An encoding with A at code 65 and B at 66.
 std::string encodingText(const std::string& name = "TestEncoding") {
-  std::string text = "% a test encoding\n/" + name + " [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'A' ? "/A\n" : code == 'B' ? "/B\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
+  return road::encodingText({{'A', "A"}, {'B', "B"}}, "% a test encoding\n", name);
 }
 
 // A font with a Unicode map only: A and B.

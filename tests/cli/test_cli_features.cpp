@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "layout_builder.h"
 #include "substitution_builder.h"
 #include "support.h"
@@ -15,13 +16,7 @@ namespace {
 using Names = std::vector<std::string>;
 
 // a at code 97 and b at 98.
-std::string encodingText() {
-  std::string text = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'a' ? "/a\n" : code == 'b' ? "/b\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
-}
+std::string encodingText() { return road::encodingText({{'a', "a"}, {'b', "b"}}); }
 
 // a and b, whose small capitals are glyphs 3 and 4 (smcp); the font has no onum.
 fixture::Bytes smallCapsFont() {

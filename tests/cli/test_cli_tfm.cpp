@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -270,9 +271,7 @@ TEST(TfmOption, APlFileTooLargeForATfmFileLeavesNoFile) {
 
 TEST(TfmOption, MustNotReplaceTheFontOrTheEncodingFile) {
   const fixture::Bytes font = smallFont("One Sans");
-  std::string encoding = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) encoding += code == 'A' ? "/A\n" : "/.notdef\n";
-  encoding += "] def\n";
+  const std::string encoding = road::encodingText({{'A', "A"}});
   struct Refusal {
     const char* title;
     std::vector<std::string> args;

@@ -76,13 +76,8 @@ void expectPdf(const support::TempDir& dir, const std::string& pdf, const std::s
 TEST(DriverRoads, EachFontTakesTheRoadItsMessagesPointTo) {
   std::vector<std::string> fonts;
   for (const Road& road : kRoads) fonts.push_back(road.path);
-  const std::string missing =
-      texpages::missingThing({"pltotf", "tex", "pdftex", "dvipdfmx", "pdffonts", "pdftotext"},
-                             fonts, {"tex/tex", "pdftex/pdftex"});
-  if (!missing.empty()) {
-    if (support::inCi()) FAIL() << missing;
-    GTEST_SKIP() << missing;
-  }
+  REQUIRE_ALL({"pltotf", "tex", "pdftex", "dvipdfmx", "pdffonts", "pdftotext"}, fonts,
+              {"tex/tex", "pdftex/pdftex"});
   for (const Road& road : kRoads) {
     SCOPED_TRACE(road.path);
     support::TempDir dir;
@@ -150,12 +145,7 @@ TEST(DriverRoads, EachFontTakesTheRoadItsMessagesPointTo) {
 // keeps the name rather than uniXXXX, which would lead them to .notdef.
 TEST(DriverRoads, CffGlyphsKeepTheirCharsetNames) {
   const std::string font = "/usr/share/fonts/opentype/freefont/FreeSerif.otf";
-  const std::string missing =
-      texpages::missingThing({"pltotf", "tex", "dvipdfmx"}, {font}, {"tex/tex"});
-  if (!missing.empty()) {
-    if (support::inCi()) FAIL() << missing;
-    GTEST_SKIP() << missing;
-  }
+  REQUIRE_ALL({"pltotf", "tex", "dvipdfmx"}, {font}, {"tex/tex"});
   support::TempDir dir;
   fs::copy_file(kSourceDir / "examples" / "unicode-sample.tex", dir.path / "unicode-sample.tex");
   const support::Run orvale = support::runOrvale({"-q", "-m", "-e", "ec.enc", font}, dir.path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support.h"
+#include "tex_pages.h"
 
 namespace {
 
@@ -36,12 +37,9 @@ void PrintTo(const Page& page, std::ostream* out) { *out << page.label; }
 
 const std::string kTyped = "Small Caps 1234567890 Office";
 
-std::string missing(const Page& page) {
-  for (const char* program : {"pltotf", "pdftex", "tex", "dvipdfmx", "pdftotext", "pdffonts"}) {
-    if (support::findProgram(program).empty()) return std::string(program) + " is not on PATH";
-  }
-  return fs::exists(page.font) ? "" : page.font + " is not installed";
-}
+// The programs every page needs.
+const std::vector<std::string> kPrograms = {"pltotf",   "pdftex",    "tex",
+                                            "dvipdfmx", "pdftotext", "pdffonts"};
 
 // The lines of a log or console text that tell of trouble with fonts or glyphs.
 std::vector<std::string> glyphTrouble(const std::string& text) {
@@ -74,11 +72,7 @@ class FeaturePages : public testing::TestWithParam<Page> {};
 
 TEST_P(FeaturePages, TextReadsBackAsTyped) {
   const Page& page = GetParam();
-  const std::string why = missing(page);
-  if (!why.empty()) {
-    if (support::inCi()) FAIL() << why;
-    GTEST_SKIP() << why;
-  }
+  REQUIRE_ALL(kPrograms, {page.font});
   support::TempDir dir;
   const support::Run made =
       support::runOrvale({"-q", "-m", "-t", "-e", "ec.enc", "-fsmcp,onum", page.font}, dir.path);
@@ -129,12 +123,7 @@ TEST_P(FeaturePages, TextReadsBackAsTyped) {
 // them, as orvale's warning says.
 TEST(FeaturePagesWithoutGlyphNames, PdfTexPlacesTheGlyphsByNumberAndDvipdfmxCannot) {
   const std::string carlito = "/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf";
-  const std::string why =
-      missing(Page{"Carlito", carlito, "Carlito-Regular-c2sc-onum", true, nullptr});
-  if (!why.empty()) {
-    if (support::inCi()) FAIL() << why;
-    GTEST_SKIP() << why;
-  }
+  REQUIRE_ALL(kPrograms, {carlito});
   support::TempDir dir;
   const support::Run made =
       support::runOrvale({"-q", "-m", "-t", "-e", "ec.enc", "-fc2sc,onum", carlito}, dir.path);

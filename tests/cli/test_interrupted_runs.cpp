@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -39,16 +40,6 @@ Bytes longKernFont(int repeats, std::int16_t value) {
   return fontRecipe.build();
 }
 
-// The names in the directory that begin with a dot: the temporary files a run left.
-std::vector<std::string> hiddenFiles(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') names.push_back(name);
-  }
-  return names;
-}
-
 bool hasEnded(int pid) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -59,7 +50,7 @@ bool hasEnded(int pid) {
 // PL file; false when the run ends first.
 bool waitUntilWriting(const support::Process& process, const fs::path& directory) {
   while (!hasEnded(process.pid())) {
-    for (const std::string& name : hiddenFiles(directory)) {
+    for (const std::string& name : support::hiddenFiles(directory)) {
       std::error_code error;
       if (fs::file_size(directory / name, error) > 0 && !error) return true;
     }
@@ -91,7 +82,7 @@ TEST(InterruptedRuns, ASignalDuringALongWriteLeavesTheEarlierPlFileWhole) {
     ASSERT_TRUE(interrupted) << "every run ended before it could be interrupted";
     EXPECT_EQ(r.status, 128 + signal) << r.err;
     EXPECT_EQ(dir.read("long.pl"), earlier);
-    const std::vector<std::string> left = hiddenFiles(dir.path);
+    const std::vector<std::string> left = support::hiddenFiles(dir.path);
     if (signal != SIGKILL) {
       EXPECT_EQ(left, std::vector<std::string>{});
     } else {
@@ -106,9 +97,9 @@ TEST(InterruptedRuns, ASignalDuringALongWriteLeavesTheEarlierPlFileWhole) {
 // limit on the size of a file (SIGXFSZ), and standard output that no one reads (SIGPIPE).
 TEST(InterruptedRuns, ASignalOfTheRunsOwnWritesLeavesNothing) {
   const std::string earlier = "(COMMENT the PL file made earlier)\n";
-  std::string encoding = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) encoding += code < 16 ? "/uni0041\n" : "/.notdef\n";
-  encoding += "] def\n";
+  road::Names names;
+  for (int code = 0; code < 16; ++code) names[code] = "uni0041";
+  const std::string encoding = road::encodingText(names);
   for (const int signal : {SIGXFSZ, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     support::TempDir dir;
@@ -169,7 +160,7 @@ TEST(InterruptedRuns, TwoRunsWritingOneNameLeaveOneWholeFile) {
     const std::string pl = dir.read("f.pl");
     EXPECT_TRUE(pl == whole[0] || pl == whole[1]) << "a PL file of " << pl.size() << " bytes";
     firstWon += pl == whole[0] ? 1 : 0;
-    EXPECT_EQ(hiddenFiles(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(support::hiddenFiles(dir.path), std::vector<std::string>{});
   }
   std::printf("[ race     ] the run of a/f.ttf renamed last in %d of 50 rounds\n", firstWon);
 }

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "layout_builder.h"
 #include "substitution_builder.h"
 #include "support.h"
+#include "tex_pages.h"
 
 namespace {
 
@@ -47,13 +49,7 @@ fixture::Bytes featureFont(std::uint16_t selection, std::int16_t angle, const st
   return fixture::buildFont(tables);
 }
 
-std::string encodingText() {
-  std::string text = "/TestEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'a' ? "/a\n" : code == 'b' ? "/b\n" : code == '1' ? "/one\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
-}
+std::string encodingText() { return road::encodingText({{'a', "a"}, {'b', "b"}, {'1', "one"}}); }
 
 // The declarations of an .fd file: "series shape target" of each \DeclareFontShape.
 Lines declarations(const std::string& fd) {
@@ -118,12 +114,7 @@ TEST(LatexOptionFeatures, SmallCapitalsAndFigureFamiliesGatherRunAfterRun) {
 // package's option and the lining ones by their family, \textsc in each and in italic.
 TEST(LatexOptionFeatures, EbGaramondSetsEveryShapeOfBothFigureFamilies) {
   const std::string folder = "/usr/share/fonts/opentype/ebgaramond/";
-  for (const char* program : {"pdflatex", "latex", "dvipdfmx", "pdftotext", "env"}) {
-    if (support::findProgram(program).empty()) {
-      if (support::inCi()) FAIL() << program << " is not on PATH";
-      GTEST_SKIP() << program << " is not on PATH";
-    }
-  }
+  REQUIRE_ALL({"pdflatex", "latex", "dvipdfmx", "pdftotext", "env"});
   if (!fs::exists(folder + "EBGaramond12-Regular.otf")) {
     if (support::inCi()) FAIL() << "EB Garamond is not installed";
     GTEST_SKIP() << "EB Garamond is not installed";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -39,12 +40,7 @@ fixture::Bytes styledFont(const Style& style, const std::string& postScriptName)
 // An encoding of A and B, under the name of a TeX encoding file so that its LaTeX encoding is
 // known.
 std::string lettersEncoding() {
-  std::string text = "/LettersEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'A' || code == 'B' ? "/" + std::string(1, static_cast<char>(code)) + "\n"
-                                       : "/.notdef\n";
-  }
-  return text + "] def\n";
+  return road::encodingText({{'A', "A"}, {'B', "B"}}, "", "LettersEncoding");
 }
 
 // The folder with the encodings and the four fonts of Test Sans in fonts/.

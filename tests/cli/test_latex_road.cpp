@@ -4,8 +4,6 @@
 // no log may tell of trouble with fonts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,11 +13,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using texpages::fontTrouble;
 using texpages::plainText;
 
-const fs::path kSourceDir = ORVALE_SOURCE_DIR;
 const std::string kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF";
 const std::vector<std::string> kShapes = {"Roboto-Regular", "Roboto-Italic", "Roboto-Bold",
                                           "Roboto-BoldItalic"};
@@ -37,49 +33,28 @@ class LatexRoad : public ::testing::Test {
     missing_ = texpages::missingThing(
         {"bash", "env", "pltotf", "latex", "dvipdfmx", "pdftoppm", "pdftotext", "pdffonts"}, fonts,
         {"pdftex/latex"});
-    if (!missing_.empty()) return;
-    dir_ = new support::TempDir;
-    fs::create_directory(dir_->path / "out");
-    road_ = new support::Run(support::runProgram(
-        "env",
-        {"ORVALE=" + support::orvaleBinary(), "WORKDIR=" + (dir_->path / "work").string(), "bash",
-         (kSourceDir / "examples" / "latex-road.sh").string(), (dir_->path / "out").string()},
-        dir_->path));
+    if (missing_.empty()) road_ = new texpages::ExampleRun("latex-road.sh");
   }
   static void TearDownTestSuite() {
     delete road_;
-    delete dir_;
     road_ = nullptr;
-    dir_ = nullptr;
   }
   void SetUp() override {
-    if (!missing_.empty()) {
-      if (support::inCi()) FAIL() << missing_;
-      GTEST_SKIP() << missing_;
-    }
-    ASSERT_EQ(road_->status, 0) << road_->out << road_->err;
+    REQUIRE_PRESENT(missing_);
+    ASSERT_EQ(road_->run.status, 0) << road_->run.out << road_->run.err;
   }
-  static std::string out(const std::string& name) { return (dir_->path / "out" / name).string(); }
-  static std::string work(const std::string& name) {
-    return support::readFile(dir_->path / "work" / name);
-  }
+  static std::string out(const std::string& name) { return road_->out(name); }
+  static std::string work(const std::string& name) { return road_->work(name); }
 
   static std::string missing_;
-  static support::TempDir* dir_;
-  static support::Run* road_;
+  static texpages::ExampleRun* road_;
 };
 
 std::string LatexRoad::missing_;
-support::TempDir* LatexRoad::dir_ = nullptr;
-support::Run* LatexRoad::road_ = nullptr;
+texpages::ExampleRun* LatexRoad::road_ = nullptr;
 
 TEST_F(LatexRoad, ScriptMakesThePdfFileAndThePngFromFourMapLines) {
-  std::vector<std::string> listing;
-  for (const auto& entry : fs::directory_iterator(dir_->path / "out")) {
-    listing.push_back(entry.path().filename().string());
-  }
-  std::sort(listing.begin(), listing.end());
-  EXPECT_EQ(listing, (std::vector<std::string>{"latex-page.png", "latex-sample.pdf"}));
+  EXPECT_EQ(road_->outNames(), (std::vector<std::string>{"latex-page.png", "latex-sample.pdf"}));
   EXPECT_EQ(support::readFile(out("latex-page.png")).rfind("\x89PNG\r\n\x1a\n", 0), 0u);
   std::vector<std::string> lines;
   for (const std::string& shape : kShapes) {
@@ -92,7 +67,8 @@ TEST_F(LatexRoad, ScriptMakesThePdfFileAndThePngFromFourMapLines) {
 }
 
 TEST_F(LatexRoad, PdfFileEmbedsTheFourFontsAndGivesBackTheirText) {
-  const support::Run fonts = support::runProgram("pdffonts", {out("latex-sample.pdf")}, dir_->path);
+  const support::Run fonts =
+      support::runProgram("pdffonts", {out("latex-sample.pdf")}, road_->dir.path);
   ASSERT_EQ(fonts.status, 0) << fonts.err;
   for (const std::string& shape : kShapes) {
     const std::regex embedded(R"(\+)" + shape + R"( +TrueType +\S+ +yes +yes +yes )");
@@ -101,7 +77,7 @@ TEST_F(LatexRoad, PdfFileEmbedsTheFourFontsAndGivesBackTheirText) {
   EXPECT_EQ(support::lines(fonts.out).size(), 2 + kShapes.size()) << fonts.out;
 
   const support::Run text =
-      support::runProgram("pdftotext", {out("latex-sample.pdf"), "-"}, dir_->path);
+      support::runProgram("pdftotext", {out("latex-sample.pdf"), "-"}, road_->dir.path);
   ASSERT_EQ(text.status, 0) << text.err;
   const std::vector<std::string> lines = support::lines(text.out);
   ASSERT_GE(lines.size(), kShapes.size()) << text.out;
@@ -115,7 +91,7 @@ TEST_F(LatexRoad, LogAndConsoleShowNoFontWarnings) {
   ASSERT_NE(log.find("Output written on latex-sample.dvi"), std::string::npos) << log;
   EXPECT_EQ(fontTrouble(log), std::vector<std::string>());
   // dvipdfmx and pdftoppm write only to the console.
-  EXPECT_EQ(fontTrouble(road_->out + road_->err), std::vector<std::string>());
+  EXPECT_EQ(fontTrouble(road_->run.out + road_->run.err), std::vector<std::string>());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cff_builder.h"
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -32,12 +33,8 @@ fixture::Bytes namedFont(const std::string& postScriptName) {
 }
 
 std::string encodingOfLetters() {
-  std::string text = "/LettersEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code >= 'A' && code <= 'E' ? "/" + std::string(1, static_cast<char>(code)) + "\n"
-                                       : "/.notdef\n";
-  }
-  return text + "] def\n";
+  return road::encodingText({{'A', "A"}, {'B', "B"}, {'C', "C"}, {'D', "D"}, {'E', "E"}}, "",
+                            "LettersEncoding");
 }
 
 TEST(MapOption, WritesTheCompanionEncodingAndTheMapLine) {

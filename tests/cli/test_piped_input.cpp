@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -40,13 +41,12 @@ Bytes largeFont() {
 }
 
 std::string encodingText() {
-  std::string text = "/PrintableEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code > 32 && code < 127 ? "/uni00" + std::string(1, "0123456789ABCDEF"[code / 16]) +
-                                          std::string(1, "0123456789ABCDEF"[code % 16]) + "\n"
-                                    : "/.notdef\n";
+  road::Names names;
+  for (int code = 33; code < 127; ++code) {
+    names[code] =
+        std::string("uni00") + "0123456789ABCDEF"[code / 16] + "0123456789ABCDEF"[code % 16];
   }
-  return text + "] def\n";
+  return road::encodingText(names, "", "PrintableEncoding");
 }
 
 struct Font {

@@ -2,7 +2,6 @@
 // dvipdfmx. The kerns TeX puts into the DVI file must be the PL amounts times the design size.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -11,34 +10,13 @@
 #include <vector>
 
 #include "support.h"
+#include "tex_pages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kSourceDir = ORVALE_SOURCE_DIR;
-
-// The first of the programs that is not on PATH, or an empty text.
-std::string missingProgram(const std::vector<std::string>& programs) {
-  for (const std::string& program : programs) {
-    if (support::findProgram(program).empty()) return program;
-  }
-  return "";
-}
-
-#define REQUIRE_PROGRAMS(...)                                      \
-  do {                                                             \
-    const std::string missing = missingProgram({__VA_ARGS__});     \
-    if (!missing.empty()) {                                        \
-      if (support::inCi()) FAIL() << missing << " is not on PATH"; \
-      GTEST_SKIP() << missing << " is not on PATH";                \
-    }                                                              \
-  } while (false)
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The KRN amount of the pair in a PL file, in units of the design size; none without a KRN.
 std::optional<double> plKern(const std::string& pl, char left, char right) {
@@ -163,7 +141,7 @@ struct RoadCase {
 };
 
 TEST(TexRoad, DviCarriesThePlKernTimesTheDesignSize) {
-  REQUIRE_PROGRAMS("pltotf", "tex", "dvitype");
+  REQUIRE_ALL({"pltotf", "tex", "dvitype"});
   // The sorted mode keeps Vera's 256 strongest entries, among which T-o is and A-V is not.
   const std::vector<RoadCase> cases = {
       {"streamed", {"-kr"}, {{"AV", true}, {"Wa", true}, {"To", true}, {"Ye", true}}},
@@ -208,7 +186,7 @@ TEST(TexRoad, DviCarriesThePlKernTimesTheDesignSize) {
 }
 
 TEST(TexRoad, DvipdfmxEmbedsTheTrueTypeFontWithoutWarnings) {
-  REQUIRE_PROGRAMS("pltotf", "tex", "dvipdfmx", "pdffonts");
+  REQUIRE_ALL({"pltotf", "tex", "dvipdfmx", "pdffonts"});
   support::TempDir dir;
   makeTfm(dir, {"-kr"});
   if (HasFatalFailure()) return;
@@ -219,7 +197,7 @@ TEST(TexRoad, DvipdfmxEmbedsTheTrueTypeFontWithoutWarnings) {
   const support::Run pdf =
       support::runProgram("dvipdfmx", {"-f", "vera.map", "-o", "road.pdf", "road.dvi"}, dir.path);
   ASSERT_EQ(pdf.status, 0) << pdf.out << pdf.err;
-  EXPECT_EQ(lowerCase(pdf.out + pdf.err).find("warning"), std::string::npos) << pdf.err;
+  EXPECT_EQ(texpages::lowerCase(pdf.out + pdf.err).find("warning"), std::string::npos) << pdf.err;
   EXPECT_EQ(dir.read("road.pdf").rfind("%PDF-", 0), 0u);
 
   // pdffonts: name, type, encoding, and "yes" for embedded, subset, no for unicode.
@@ -230,22 +208,16 @@ TEST(TexRoad, DvipdfmxEmbedsTheTrueTypeFontWithoutWarnings) {
 }
 
 TEST(TexRoad, ExampleScriptSetsTheSamplePage) {
-  REQUIRE_PROGRAMS("bash", "pltotf", "tex", "dvipdfmx", "pdftoppm", "kpsewhich");
   // The example is plain TeX, so it needs the plain format besides the programs.
+  REQUIRE_ALL({"bash", "pltotf", "tex", "dvipdfmx", "pdftoppm", "kpsewhich"}, {}, {"tex/tex"});
   support::TempDir out;
-  const support::Run format =
-      support::runProgram("kpsewhich", {"-engine=tex", "-progname=tex", "tex.fmt"}, out.path);
-  if (format.out.empty()) {
-    if (support::inCi()) FAIL() << "the plain TeX format tex.fmt is not installed";
-    GTEST_SKIP() << "the plain TeX format tex.fmt is not installed";
-  }
   const support::Run road =
       support::runProgram("env",
                           {"ORVALE=" + support::orvaleBinary(), "bash",
                            (kSourceDir / "examples" / "road.sh").string(), out.path.string()},
                           out.path);
   ASSERT_EQ(road.status, 0) << road.out << road.err;
-  const std::string console = lowerCase(road.out + road.err);
+  const std::string console = texpages::lowerCase(road.out + road.err);
   for (const char* bad : {"warning", "overfull", "underfull"}) {
     EXPECT_EQ(console.find(bad), std::string::npos) << bad << " in:\n" << road.out << road.err;
   }

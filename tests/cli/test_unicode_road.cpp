@@ -186,52 +186,31 @@ class UnicodeRoad : public ::testing::Test {
         missingThing({"bash", "env", "pltotf", "pdftex", "pdflatex", "tex", "dvipdfmx", "pdftoppm",
                       "pdftotext", "pdffonts", "kpsewhich"},
                      {kDejaVuSans, kLatinModern}, {"pdftex/pdftex", "pdftex/pdflatex", "tex/tex"});
-    if (!missing_.empty()) return;
-    dir_ = new support::TempDir;
-    fs::create_directory(dir_->path / "out");
-    road_ = new support::Run(support::runProgram(
-        "env",
-        {"ORVALE=" + support::orvaleBinary(), "WORKDIR=" + (dir_->path / "work").string(), "bash",
-         (kSourceDir / "examples" / "unicode-road.sh").string(), (dir_->path / "out").string()},
-        dir_->path));
+    if (missing_.empty()) road_ = new texpages::ExampleRun("unicode-road.sh");
   }
   static void TearDownTestSuite() {
     delete road_;
-    delete dir_;
     road_ = nullptr;
-    dir_ = nullptr;
   }
   void SetUp() override {
-    if (!missing_.empty()) {
-      if (support::inCi()) FAIL() << missing_;
-      GTEST_SKIP() << missing_;
-    }
-    ASSERT_EQ(road_->status, 0) << road_->out << road_->err;
+    REQUIRE_PRESENT(missing_);
+    ASSERT_EQ(road_->run.status, 0) << road_->run.out << road_->run.err;
   }
-  static std::string out(const std::string& name) { return (dir_->path / "out" / name).string(); }
-  static std::string work(const std::string& name) {
-    return support::readFile(dir_->path / "work" / name);
-  }
+  static std::string out(const std::string& name) { return road_->out(name); }
+  static std::string work(const std::string& name) { return road_->work(name); }
 
   static std::string missing_;
-  static support::TempDir* dir_;
-  static support::Run* road_;
+  static texpages::ExampleRun* road_;
 };
 
 std::string UnicodeRoad::missing_;
-support::TempDir* UnicodeRoad::dir_ = nullptr;
-support::Run* UnicodeRoad::road_ = nullptr;
+texpages::ExampleRun* UnicodeRoad::road_ = nullptr;
 
 TEST_F(UnicodeRoad, ScriptMakesThePdfFilesAndThePng) {
   const std::vector<std::string> made = {"unicode-dvi.pdf", "unicode-latex.pdf",
                                          "unicode-lmroman.pdf", "unicode-page.png",
                                          "unicode-sample.pdf"};
-  std::vector<std::string> listing;
-  for (const auto& entry : fs::directory_iterator(dir_->path / "out")) {
-    listing.push_back(entry.path().filename().string());
-  }
-  std::sort(listing.begin(), listing.end());
-  EXPECT_EQ(listing, made);
+  EXPECT_EQ(road_->outNames(), made);
   EXPECT_EQ(support::readFile(out("unicode-page.png")).rfind("\x89PNG\r\n\x1a\n", 0), 0u);
   // The map lines orvale printed: stem, PostScript name, companion encoding, font file.
   EXPECT_EQ(work("fonts.map"), "DejaVuSans DejaVuSans <DejaVuSans.enc <" + kDejaVuSans + "\n");
@@ -245,7 +224,7 @@ TEST_F(UnicodeRoad, PdfTextHasTheLigaturesDashesQuotesAndAccentedLetters) {
   for (const char* pdf :
        {"unicode-sample.pdf", "unicode-latex.pdf", "unicode-dvi.pdf", "unicode-lmroman.pdf"}) {
     SCOPED_TRACE(pdf);
-    const support::Run text = support::runProgram("pdftotext", {out(pdf), "-"}, dir_->path);
+    const support::Run text = support::runProgram("pdftotext", {out(pdf), "-"}, road_->dir.path);
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(plainText(support::lines(text.out).at(0)), kSampleLine) << text.out;
   }
@@ -261,7 +240,7 @@ TEST_F(UnicodeRoad, PdfFilesEmbedTheFonts) {
   };
   for (const auto& [pdf, pattern] : cases) {
     SCOPED_TRACE(pdf);
-    const support::Run fonts = support::runProgram("pdffonts", {out(pdf)}, dir_->path);
+    const support::Run fonts = support::runProgram("pdffonts", {out(pdf)}, road_->dir.path);
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_TRUE(std::regex_search(fonts.out, std::regex(pattern))) << fonts.out;
     // The header, its rule and exactly one font.
@@ -278,7 +257,7 @@ TEST_F(UnicodeRoad, LogsAndConsoleShowNoFontWarnings) {
     EXPECT_EQ(fontTrouble(text), std::vector<std::string>());
   }
   // dvipdfmx and pdftoppm write only to the console.
-  EXPECT_EQ(fontTrouble(road_->out + road_->err), std::vector<std::string>());
+  EXPECT_EQ(fontTrouble(road_->run.out + road_->run.err), std::vector<std::string>());
 }
 
 // Runs orvale with the options on the fonts in the directory, pltotf on each PL file made.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -48,27 +49,13 @@ Bytes damagedFont() {
 
 // An encoding with A at code 65 and V at 86.
 std::string encodingText() {
-  std::string text = "/LettersEncoding [\n";
-  for (int code = 0; code < 256; ++code) {
-    text += code == 'A' ? "/A\n" : code == 'V' ? "/V\n" : "/.notdef\n";
-  }
-  return text + "] def\n";
+  return road::encodingText({{'A', "A"}, {'V', "V"}}, "", "LettersEncoding");
 }
 
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 const std::string kEarlierPl = "(COMMENT the PL file made earlier)\n";
 const std::string kEarlierEnc = "% the companion made earlier\n";
-
-// The names in the directory that begin with a dot: the temporary files a run left.
-std::vector<std::string> hiddenFiles(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name[0] == '.') names.push_back(name);
-  }
-  return names;
-}
 
 std::string notMade(const std::string& pl) {
   return pl + " could not be made because of error(s).\n";
@@ -152,7 +139,7 @@ TEST(WholeOutputs, ALinkUnderANameIsReplacedAndItsTargetLeftAlone) {
     EXPECT_EQ(dir.read("letters.enc"), encodingText());
     EXPECT_EQ(dir.read("x.ttf"), text(font()));
     EXPECT_FALSE(fs::exists(dir.path / "nowhere"));
-    EXPECT_EQ(hiddenFiles(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(support::hiddenFiles(dir.path), std::vector<std::string>{});
   }
 }
 
@@ -167,7 +154,7 @@ TEST(WholeOutputs, ALongNameGetsAShortenedTemporaryName) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.read(stem + ".pl").rfind("(COMMENT TrueType: FileName: " + stem + ".ttf)\n", 0),
             0u);
-  EXPECT_EQ(hiddenFiles(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(support::hiddenFiles(dir.path), std::vector<std::string>{});
 }
 
 // No output replaces an input: the PL file or the companion that would be the font or the
@@ -345,7 +332,7 @@ TEST(WholeOutputs, AFullDiskLeavesTheEarlierFilesAsTheyWere) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(support::readFile(disk.path() / "x.pl"), kEarlierPl);
     EXPECT_EQ(support::readFile(disk.path() / "x.enc"), kEarlierEnc);
-    EXPECT_EQ(hiddenFiles(disk.path()), std::vector<std::string>{".filler"});
+    EXPECT_EQ(support::hiddenFiles(disk.path()), std::vector<std::string>{".filler"});
   }
 }
 

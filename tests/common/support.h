@@ -107,6 +107,10 @@ struct TempDir {
   std::vector<std::string> listing() const;  // names of all entries, sorted, recursive
 };
 
+// The names of the entries in the directory (not below it) that begin with a dot: the temporary
+// files a run left.
+std::vector<std::string> hiddenFiles(const std::filesystem::path& directory);
+
 struct Run {
   int status;  // exit status, or 128 + signal
   std::string out;

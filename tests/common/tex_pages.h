@@ -40,14 +40,45 @@ inline std::string missingThing(const std::vector<std::string>& programs,
   return "";
 }
 
-#define REQUIRE_ALL(...)                                             \
-  do {                                                               \
-    const std::string missing = texpages::missingThing(__VA_ARGS__); \
-    if (!missing.empty()) {                                          \
-      if (support::inCi()) FAIL() << missing;                        \
-      GTEST_SKIP() << missing;                                       \
-    }                                                                \
-  } while (false)
+// Skips the test (fails it in CI) when missingThing of the arguments names something.
+#define REQUIRE_ALL(...) REQUIRE_PRESENT(texpages::missingThing(__VA_ARGS__))
+
+// One run of a script of examples/ with the built program, in a fresh directory: bash SCRIPT OUT
+// with WORKDIR set, so that out/ holds what the script copies out and work/ everything it made on
+// the way (the logs among them).
+struct ExampleRun {
+  explicit ExampleRun(const std::string& script) : run(runScript(dir, script)) {}
+
+  // The path of a file in out/.
+  std::string out(const std::string& name) const { return (dir.path / "out" / name).string(); }
+  // The text of a file in work/.
+  std::string work(const std::string& name) const {
+    return support::readFile(dir.path / "work" / name);
+  }
+  // The names in out/, sorted.
+  std::vector<std::string> outNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "out")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  support::TempDir dir;
+  support::Run run;
+
+ private:
+  static support::Run runScript(const support::TempDir& dir, const std::string& script) {
+    std::filesystem::create_directory(dir.path / "out");
+    const std::filesystem::path source = ORVALE_SOURCE_DIR;
+    return support::runProgram(
+        "env",
+        {"ORVALE=" + support::orvaleBinary(), "WORKDIR=" + (dir.path / "work").string(), "bash",
+         (source / "examples" / script).string(), (dir.path / "out").string()},
+        dir.path);
+  }
+};
 
 inline std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
