@@ -90,7 +90,8 @@ def main():
     commands = [
         ("orvale -q", lambda f: [orvale, "-q", f]),
         ("orvale -q -kr", lambda f: [orvale, "-q", "-kr", f]),
-        ("ttf2tfm", lambda f: [args.peer, f]),
+        # the peer writes its TFM file into the scratch folder, never beside the font
+        ("ttf2tfm", lambda f: [args.peer, f, os.path.splitext(os.path.basename(f))[0] + ".tfm"]),
         ("floor", lambda f: [args.floor]),
     ]
     if args.baseline:

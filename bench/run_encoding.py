@@ -54,7 +54,9 @@ def main():
     def peer(font):
         if font.endswith(".otf"):
             return ["otftotfm", "--no-type1", "--no-updmap", "-e", encoding, font]
-        return ["ttf2tfm", font, "-T", encoding]
+        # its TFM file goes into the scratch folder, never beside the font
+        return ["ttf2tfm", font, "-T", encoding,
+                os.path.splitext(os.path.basename(font))[0] + ".tfm"]
 
     rows = []
     for font in fonts:
