@@ -2,18 +2,10 @@
 
 #include <cstring>
 
+#include "base/console.h"
 #include "cli/orvale.h"
 
 namespace orvale {
-
-namespace {
-
-void tagText(std::uint32_t tag, char* text) {
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((tag >> (24 - 8 * i)) & 0xFF);
-  text[4] = '\0';
-}
-
-}  // namespace
 
 int takeFeatureTags(const char* text, FeatureList& features, std::FILE* console) {
   const char* at = text;

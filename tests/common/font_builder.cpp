@@ -24,7 +24,7 @@ Writer& Writer::zeros(std::size_t count) {
   return *this;
 }
 
-static std::uint32_t tagNumber(const std::string& tag) {
+std::uint32_t tagNumber(const std::string& tag) {
   if (tag.size() != 4) throw std::invalid_argument("a tag has four characters: " + tag);
   std::uint32_t number = 0;
   for (const char c : tag) number = (number << 8) | static_cast<std::uint8_t>(c);
@@ -378,6 +378,13 @@ std::vector<Table> replaced(std::vector<Table> tables, const std::string& tag, c
     if (t.tag == tag) t.data = data;
   }
   return tables;
+}
+
+FontRecipe threeGlyphFont() {
+  FontRecipe recipe;
+  recipe.head.unitsPerEm = 1000;
+  recipe.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
+  return recipe;
 }
 
 }  // namespace fixture

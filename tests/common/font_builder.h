@@ -33,6 +33,9 @@ struct Table {
 
 // Offset table, directory in the order given, then the table data in the same order (each
 // padded to four bytes).
+// The number of a four-character table, script or feature tag ("GSUB" is 0x47535542).
+std::uint32_t tagNumber(const std::string& tag);
+
 Bytes buildFont(const std::vector<Table>& tables, std::uint32_t sfntVersion = 0x00010000);
 
 // A font collection (ttcf, version 1.0 or 2.0) of the fonts given, each an sfnt version and its
@@ -189,5 +192,9 @@ struct FontRecipe {
 // Removes the tables with this tag; replaces the data of a table.
 std::vector<Table> without(std::vector<Table> tables, const std::string& tag);
 std::vector<Table> replaced(std::vector<Table> tables, const std::string& tag, const Bytes& data);
+
+// Three glyphs after .notdef, at 1000 units per em, with the default tables; the character map
+// is up to each test.
+FontRecipe threeGlyphFont();
 
 }  // namespace fixture

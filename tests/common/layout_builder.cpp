@@ -22,13 +22,6 @@ using fixture::Writer;
 
 namespace {
 
-std::uint32_t tagNumber(const std::string& tag) {
-  if (tag.size() != 4) throw std::invalid_argument("a tag has four characters: " + tag);
-  std::uint32_t number = 0;
-  for (const char c : tag) number = (number << 8) | static_cast<std::uint8_t>(c);
-  return number;
-}
-
 std::uint16_t offset16(std::size_t to, std::size_t from) {
   if (to < from || to - from > 0xFFFF) throw std::length_error("an Offset16 does not reach");
   return static_cast<std::uint16_t>(to - from);
@@ -233,7 +226,7 @@ void writeScript(Writer& w, const Script& script) {
   const std::size_t start = here(w);
   w.u16(0).u16(static_cast<unsigned>(script.languages.size()));
   const std::size_t records = here(w);
-  for (const auto& language : script.languages) w.u32(tagNumber(language.first)).u16(0);
+  for (const auto& language : script.languages) w.u32(fixture::tagNumber(language.first)).u16(0);
   if (script.defaultLangSys) {
     pointHere(w, start, start);
     writeLangSys(w, *script.defaultLangSys);
@@ -327,7 +320,7 @@ Bytes layoutTable(const Layout& layout, std::uint16_t extensionType, LayoutParts
   parts.scriptList = static_cast<std::uint32_t>(here(w));
   pointHere(w, 4, 0);
   w.u16(static_cast<unsigned>(layout.scripts.size()));
-  for (const Script& script : layout.scripts) w.u32(tagNumber(script.tag)).u16(0);
+  for (const Script& script : layout.scripts) w.u32(fixture::tagNumber(script.tag)).u16(0);
   for (std::size_t i = 0; i < layout.scripts.size(); ++i) {
     parts.script.push_back(static_cast<std::uint32_t>(here(w)));
     pointHere(w, parts.scriptList + 2 + 6 * i + 4, parts.scriptList);
@@ -337,7 +330,7 @@ Bytes layoutTable(const Layout& layout, std::uint16_t extensionType, LayoutParts
   parts.featureList = static_cast<std::uint32_t>(here(w));
   pointHere(w, 6, 0);
   w.u16(static_cast<unsigned>(layout.features.size()));
-  for (const Feature& feature : layout.features) w.u32(tagNumber(feature.tag)).u16(0);
+  for (const Feature& feature : layout.features) w.u32(fixture::tagNumber(feature.tag)).u16(0);
   for (std::size_t i = 0; i < layout.features.size(); ++i) {
     parts.feature.push_back(static_cast<std::uint32_t>(here(w)));
     pointHere(w, parts.featureList + 2 + 6 * i + 4, parts.featureList);

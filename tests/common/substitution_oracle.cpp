@@ -20,17 +20,6 @@
 
 namespace layout_fixture {
 
-namespace {
-
-std::uint32_t tagNumber(const std::string& tag) {
-  if (tag.size() != 4) throw std::invalid_argument("a tag has four characters: " + tag);
-  std::uint32_t number = 0;
-  for (const char c : tag) number = (number << 8) | static_cast<std::uint8_t>(c);
-  return number;
-}
-
-}  // namespace
-
 SubstitutionRun runSubstitutions(const Bytes& gdef, const Bytes& gsub,
                                  const std::vector<std::string>& features, std::uint16_t glyphCount,
                                  int infoLevel) {
@@ -67,7 +56,7 @@ SubstitutionRun runSubstitutions(const Bytes& gdef, const Bytes& gsub,
   orvale::readGlyphClasses(*job, gdefView, set, *classes);
 
   std::vector<std::uint32_t> tags;
-  for (const std::string& feature : features) tags.push_back(tagNumber(feature));
+  for (const std::string& feature : features) tags.push_back(fixture::tagNumber(feature));
   auto work = std::make_unique<orvale::FeatureSubstitutions>();
   orvale::LayoutDamage damage = orvale::noDamage(orvale::makeTag("GSUB"));
   job->currentTag = orvale::makeTag("GSUB");

@@ -14,13 +14,6 @@ std::uint32_t fixed(double value) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536)));
 }
 
-std::uint32_t tagOf(const std::string& tag) {
-  if (tag.size() != 4) throw std::invalid_argument("a tag has four characters: " + tag);
-  std::uint32_t number = 0;
-  for (const char c : tag) number = (number << 8) | static_cast<std::uint8_t>(c);
-  return number;
-}
-
 struct Box {
   bool any = false;
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -183,7 +176,7 @@ Bytes fvarTable(const std::vector<AxisRecipe>& axes, const std::vector<InstanceR
   w.u16(1).u16(0).u16(16).u16(2).u16(static_cast<unsigned>(axes.size())).u16(20);
   w.u16(static_cast<unsigned>(instances.size())).u16(instanceSize);
   for (const AxisRecipe& axis : axes) {
-    w.u32(tagOf(axis.tag)).u32(fixed(axis.minValue)).u32(fixed(axis.defaultValue));
+    w.u32(fixture::tagNumber(axis.tag)).u32(fixed(axis.minValue)).u32(fixed(axis.defaultValue));
     w.u32(fixed(axis.maxValue)).u16(0).u16(axis.nameID);
   }
   for (const InstanceRecipe& instance : instances) {
@@ -377,7 +370,9 @@ Bytes mvarTable(const Bytes& store, std::vector<MvarRecord> records) {
   const unsigned storeOffset = static_cast<unsigned>(12 + 8 * records.size());
   w.u16(1).u16(0).u16(0).u16(8).u16(static_cast<unsigned>(records.size())).u16(storeOffset);
   for (const MvarRecord& r : records) {
-    w.u32(tagOf(r.tag)).u16(static_cast<unsigned>(r.outer)).u16(static_cast<unsigned>(r.inner));
+    w.u32(fixture::tagNumber(r.tag))
+        .u16(static_cast<unsigned>(r.outer))
+        .u16(static_cast<unsigned>(r.inner));
   }
   return w.raw(store).bytes;
 }

@@ -151,12 +151,6 @@ std::set<unsigned> harfBuzzLookups(hb_face_t* face, hb_tag_t table,
   return result;
 }
 
-orvale::Tag tagOf(const char* text) {
-  orvale::Tag tag = 0;
-  for (int i = 0; i < 4; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-
 // A job for the module alone: its comments go to a temporary file, its console text to another.
 class LayoutRun : public testing::TestWithParam<RealFont> {
  protected:
@@ -189,10 +183,10 @@ class LayoutRun : public testing::TestWithParam<RealFont> {
   // The lookups the module chooses for the feature in the table.
   std::set<unsigned> moduleLookups(const char* table, const char* feature) {
     static orvale::LookupChoice choice;
-    orvale::LayoutDamage damage = orvale::noDamage(tagOf(table));
+    orvale::LayoutDamage damage = orvale::noDamage(fixture::tagNumber(table));
     std::set<unsigned> result;
-    if (!orvale::chooseLookups(job_, font_->table(table), tagOf(feature), nullptr, damage,
-                               choice)) {
+    if (!orvale::chooseLookups(job_, font_->table(table), fixture::tagNumber(feature), nullptr,
+                               damage, choice)) {
       return result;
     }
     for (unsigned i = 0; i < choice.lookupCount; ++i) {

@@ -29,14 +29,6 @@ const std::string kAllProgress =
     "Reading the `loca' table.\n"
     "Reading the `glyf' table.\n";
 
-// Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
-FontRecipe threeGlyphFont() {
-  FontRecipe fontRecipe;
-  fontRecipe.head.unitsPerEm = 1000;
-  fontRecipe.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
-  return fontRecipe;
-}
-
 // --- loca and glyf ------------------------------------------------------------------------------
 
 // Glyph 1 with an outline, 2 without (a space), 3 with one, 4 without at the end of the table.
@@ -118,7 +110,7 @@ TEST(GlyfTable, GlyphWithoutDataHasNoHeightOrDepthWhateverTheAdjustments) {
 }
 
 TEST(GlyfTable, CodesSharingAGlyphGetEqualEntries) {
-  FontRecipe fontRecipe = threeGlyphFont();
+  FontRecipe fontRecipe = fixture::threeGlyphFont();
   fontRecipe.codeToGlyph = {{'A', 3}, {'a', 3}, {0xC0, 3}, {'B', 1}};
   const support::Conversion conversion = support::convert(fontRecipe.build());
   ASSERT_EQ(conversion.result, 0) << conversion.console;

@@ -35,14 +35,6 @@ const std::string kAllProgress = kProgressToCmap +
 
 const std::string kTryEncoding = "Try `-e' flag with an encoding file, for example `-e ec.enc'.\n";
 
-// Three glyphs after .notdef, at 1000 units per em; the character map is up to each test.
-FontRecipe threeGlyphFont() {
-  FontRecipe fontRecipe;
-  fontRecipe.head.unitsPerEm = 1000;
-  fontRecipe.glyphs = {{500, 0, 0, false}, {100, -10, 700}, {200, 0, 600}, {300, -20, 500}};
-  return fontRecipe;
-}
-
 // --- cmap ---------------------------------------------------------------------------------------
 
 TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
@@ -93,7 +85,8 @@ TEST(CmapTable, FirstByteEncodingSubtableMapsTheCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Table> tables = fixture::replaced(threeGlyphFont().tables(), "cmap", c.cmap);
+    const std::vector<Table> tables =
+        fixture::replaced(fixture::threeGlyphFont().tables(), "cmap", c.cmap);
     support::Settings settings;
     settings.infoLevel = 10;
     const support::Conversion conversion = support::convert(fixture::buildFont(tables), settings);
@@ -137,8 +130,8 @@ TEST(CmapTable, FontWithoutByteMapButWithUnicodeMapIsToldAboutEncodings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Table> tables =
-        fixture::replaced(threeGlyphFont().tables(), "cmap", fixture::cmapTable(c.subtables));
+    const std::vector<Table> tables = fixture::replaced(fixture::threeGlyphFont().tables(), "cmap",
+                                                        fixture::cmapTable(c.subtables));
     const support::Conversion conversion = support::convert(fixture::buildFont(tables));
     EXPECT_EQ(conversion.result, -1);
     EXPECT_EQ(conversion.console, kProgressToCmap + "test.ttf: Supported `cmap' is not found.\n" +
@@ -161,7 +154,7 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
   EXPECT_EQ(direct.job.glyphIndex[200], 77);
   EXPECT_EQ(direct.console(), "");
 
-  FontRecipe fontRecipe = threeGlyphFont();
+  FontRecipe fontRecipe = fixture::threeGlyphFont();
   fontRecipe.codeToGlyph = {{'A', 1}, {127, 2}, {200, 3}};
   support::Settings settings;
   settings.charCount = 128;
@@ -174,7 +167,7 @@ TEST(CmapTable, SevenBitCodesReadOnlyTheFirst128Bytes) {
 }
 
 TEST(CmapTable, ArrayCutByTheEndOfTheFileLeavesTheRestWithoutGlyph) {
-  FontRecipe fontRecipe = threeGlyphFont();
+  FontRecipe fontRecipe = fixture::threeGlyphFont();
   Bytes cmap = fixture::cmapTable({fixture::byteEncoding({{'A', 1}, {101, 2}, {102, 3}})});
   cmap.resize(4 + 8 + 6 + 102);  // codes 0 to 101 are in the file
   ASSERT_EQ(cmap.size() % 4, 0u);
