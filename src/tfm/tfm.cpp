@@ -15,16 +15,13 @@ namespace orvale {
 
 namespace {
 
-// The header's strings before the text names them: "UNSPECIFIED" for both.
-constexpr int kCodingSchemeAt = 8;
-constexpr int kFamilyAt = 48;
-
 void startRecord(TfmRecord& record, PlSource& source) {
   startInput(record, source);
   record.failed = false;
   record.error[0] = '\0';
   record.errorLine = 0;
   std::memset(record.header, 0, sizeof record.header);
+  // The header's strings before the text names them: "UNSPECIFIED" for both.
   static const char kUnspecified[] = "UNSPECIFIED";
   for (const int at : {kCodingSchemeAt, kFamilyAt}) {
     record.header[at] = sizeof kUnspecified - 1;
