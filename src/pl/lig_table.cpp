@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "pl/kern_capacity.h"
 #include "pl/pl_writer.h"
 #include "pl/tfm_values.h"
 
@@ -39,20 +40,17 @@ void closeLigTable(PlWriter& out, int groups) { out.text(groups > 0 ? "  (STOP) 
 struct KernTally {
   int lines = 0;
   int amounts = 0;
-  std::uint64_t seen[65536 / 64] = {};  // a bit for each amount in font units, offset by 32768
+  AmountBits seen = {};
 };
 
 // Counts an amount in font units; the amounts beyond what a TFM file holds are one each way.
-void tallyAmount(KernTally& tally, int value, double amount) {
-  if (isBeyondTfm(amount)) value = amount < 0 ? -32768 : 32767;
-  const auto bit = static_cast<unsigned>(value + 32768);
-  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-  if ((tally.seen[bit / 64] & mask) == 0) ++tally.amounts;
-  tally.seen[bit / 64] |= mask;
+void tallyAmount(KernTally& tally, std::int16_t value, double amount) {
+  if (isBeyondTfm(amount)) value = amount < 0 ? std::int16_t{-32768} : std::int16_t{32767};
+  if (markAmount(tally.seen, value)) ++tally.amounts;
 }
 
 // Writes a KRN line for every code of the right glyph, counting them in the tally.
-void writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, int value,
+void writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, std::int16_t value,
                     KernTally& tally) {
   const CodeRows rows = codesOfGlyph(job, rightGlyph);
   if (rows.first == rows.end) return;
