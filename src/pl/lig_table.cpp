@@ -221,8 +221,7 @@ void writeStreamed(FontJob& job, KernPairSource& source, StreamedPairs& streamed
   closeLigTable(out, groups);
   // Every pair is written, as the streamed mode promises; say so when a TFM file may not hold
   // them.
-  if (kTfmOtherWords + tally.lines + tally.amounts > kTfmWordLimit ||
-      tally.amounts > kTfmKernAmountLimit) {
+  if (kTfmOtherWords + tally.lines + tally.amounts > kTfmWordMax || tally.amounts > kTfmKernMax) {
     reportFault(job,
                 "%d kerning data with %d different values are more than a TFM file is sure to "
                 "hold: pltotf may refuse the PL file (without `-kr' the strongest are kept).\n",
