@@ -277,10 +277,9 @@ void collectKernLines(const Encoding& encoding, EncodedLigTables& tables) {
 // Keeps the strongest kerns that the TFM file can hold with the ligature steps; the others are
 // taken out, with one warning.
 void keepWhatFits(FontJob& job, EncodedLigTables& tables) {
-  const int wordsLeft = kTfmWordLimit - kTfmOtherWords - tables.stepCount;
+  const int wordsLeft = kTfmWordMax - kTfmOtherWords - tables.stepCount;
   const int count = tables.kernLineCount;
-  const KernFit fit =
-      fitKerns(tables.kernLines, count, wordsLeft, kTfmKernAmountLimit, tables.amountSeen);
+  const KernFit fit = fitKerns(tables.kernLines, count, wordsLeft, kTfmKernMax, tables.amountSeen);
   if (fit.kept == count) return;
   reportFault(job,
               "A TFM file cannot hold all %d kerns; the %d weakest, up to %.7f, are left out.\n",

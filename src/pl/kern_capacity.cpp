@@ -8,14 +8,6 @@ namespace {
 
 int magnitude(const KernLine& line) { return line.value < 0 ? -line.value : line.value; }
 
-// Sets the amount's bit; returns whether it was clear.
-bool see(AmountBits& seen, std::int16_t value) {
-  const auto index = static_cast<std::uint32_t>(value + 32768);
-  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-  const bool fresh = (seen[index / 64] & bit) == 0;
-  seen[index / 64] |= bit;
-  return fresh;
-}
 // What the kept lines take so far.
 struct Taken {
   int lines;
@@ -46,7 +38,7 @@ constexpr int kHighGroups = 32768 / 256 + 1;
 KernFit fitKerns(KernLine* lines, int count, int wordsLeft, int amountLimit, AmountBits& seen) {
   // Clearing the bits one by one would cost more than clearing them all (8 KiB).
   int amounts = 0;
-  for (int i = 0; i < count; ++i) amounts += see(seen, lines[i].value) ? 1 : 0;
+  for (int i = 0; i < count; ++i) amounts += markAmount(seen, lines[i].value) ? 1 : 0;
   std::memset(seen, 0, sizeof seen);
   if (count + amounts <= wordsLeft && amounts <= amountLimit) return KernFit{count, 0};
 
@@ -55,7 +47,7 @@ KernFit fitKerns(KernLine* lines, int count, int wordsLeft, int amountLimit, Amo
   for (int i = 0; i < count; ++i) {
     const int high = magnitude(lines[i]) / 256;
     ++linesOfHigh[high];
-    if (see(seen, lines[i].value)) ++amountsOfHigh[high];
+    if (markAmount(seen, lines[i].value)) ++amountsOfHigh[high];
   }
   std::memset(seen, 0, sizeof seen);
 

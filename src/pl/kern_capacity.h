@@ -15,6 +15,15 @@ struct KernLine {
 // One bit for each kern amount in font units (offset by 32768). All clear between two calls.
 using AmountBits = std::uint64_t[65536 / 64];
 
+// Sets the amount's bit; returns whether it was clear.
+inline bool markAmount(AmountBits& seen, std::int16_t value) {
+  const auto index = static_cast<std::uint32_t>(value + 32768);
+  const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+  const bool fresh = (seen[index / 64] & bit) == 0;
+  seen[index / 64] |= bit;
+  return fresh;
+}
+
 struct KernFit {
   int kept;           // the lines kept
   int leftOutAmount;  // the magnitude of the strongest line left out (0 when all are kept)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "pl/kern_capacity.h"
 #include "pl/pl_writer.h"
 #include "pl/tfm_values.h"
 
@@ -39,20 +40,17 @@ void closeLigTable(PlWriter& out, int groups) { out.text(groups > 0 ? "  (STOP) 
 struct KernTally {
   int lines = 0;
   int amounts = 0;
-  std::uint64_t seen[65536 / 64] = {};  // a bit for each amount in font units, offset by 32768
+  AmountBits seen = {};
 };
 
 // Counts an amount in font units; the amounts beyond what a TFM file holds are one each way.
-void tallyAmount(KernTally& tally, int value, double amount) {
-  if (isBeyondTfm(amount)) value = amount < 0 ? -32768 : 32767;
-  const auto bit = static_cast<unsigned>(value + 32768);
-  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-  if ((tally.seen[bit / 64] & mask) == 0) ++tally.amounts;
-  tally.seen[bit / 64] |= mask;
+void tallyAmount(KernTally& tally, std::int16_t value, double amount) {
+  if (isBeyondTfm(amount)) value = amount < 0 ? std::int16_t{-32768} : std::int16_t{32767};
+  if (markAmount(tally.seen, value)) ++tally.amounts;
 }
 
 // Writes a KRN line for every code of the right glyph, counting them in the tally.
-void writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, int value,
+void writeKernLines(PlWriter& out, FontJob& job, std::uint16_t rightGlyph, std::int16_t value,
                     KernTally& tally) {
   const CodeRows rows = codesOfGlyph(job, rightGlyph);
   if (rows.first == rows.end) return;
@@ -223,8 +221,7 @@ void writeStreamed(FontJob& job, KernPairSource& source, StreamedPairs& streamed
   closeLigTable(out, groups);
   // Every pair is written, as the streamed mode promises; say so when a TFM file may not hold
   // them.
-  if (kTfmOtherWords + tally.lines + tally.amounts > kTfmWordLimit ||
-      tally.amounts > kTfmKernAmountLimit) {
+  if (kTfmOtherWords + tally.lines + tally.amounts > kTfmWordMax || tally.amounts > kTfmKernMax) {
     reportFault(job,
                 "%d kerning data with %d different values are more than a TFM file is sure to "
                 "hold: pltotf may refuse the PL file (without `-kr' the strongest are kept).\n",

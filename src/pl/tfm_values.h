@@ -6,13 +6,10 @@
 #include <cmath>
 
 #include "base/font_job.h"
+#include "base/tfm_limits.h"
 
 namespace orvale {
 
-// What a TFM file holds at most (pltotf's limits): fewer than 32,768 words in all, and at
-// most 5,000 different kern amounts.
-constexpr int kTfmWordLimit = 32767;
-constexpr int kTfmKernAmountLimit = 5000;
 // The words of a TFM file besides its lig/kern steps and kern amounts, counted high: the
 // lengths (6), the header (18), 256 characters, 256 widths, 16 heights, 16 depths, 64 italic
 // corrections, 7 parameters, an indirection step for each of 257 labels, and 2 boundary steps.

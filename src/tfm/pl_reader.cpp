@@ -260,17 +260,6 @@ void readSevenBitSafeFlag(TfmRecord& record) {
   skipToParenthesis(record);
 }
 
-void putFourBytes(TfmRecord& record, int at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    record.header[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  }
-}
-
-// Header byte places.
-constexpr int kCodingSchemeAt = 8;
-constexpr int kFamilyAt = 48;
-constexpr int kFaceAt = 71;
-
 // A property of the outer level; a list consumes its own ")".
 void readOuterProperty(TfmRecord& record) {
   const Name* name = readProperty(record, kOuterNames, "on the outer level");
@@ -282,7 +271,7 @@ void readOuterProperty(TfmRecord& record) {
     case kCharacter: return readCharacter(record);
     case kCheckSum:
       record.checksumGiven = true;
-      putFourBytes(record, 0, readFourBytes(record));
+      putHeaderWord(record, kCheckSumAt, readFourBytes(record));
       break;
     case kDesignSize: {
       const std::int32_t size = readFix(record);

@@ -15,16 +15,13 @@ namespace orvale {
 
 namespace {
 
-// The header's strings before the text names them: "UNSPECIFIED" for both.
-constexpr int kCodingSchemeAt = 8;
-constexpr int kFamilyAt = 48;
-
 void startRecord(TfmRecord& record, PlSource& source) {
   startInput(record, source);
   record.failed = false;
   record.error[0] = '\0';
   record.errorLine = 0;
   std::memset(record.header, 0, sizeof record.header);
+  // The header's strings before the text names them: "UNSPECIFIED" for both.
   static const char kUnspecified[] = "UNSPECIFIED";
   for (const int at : {kCodingSchemeAt, kFamilyAt}) {
     record.header[at] = sizeof kUnspecified - 1;
@@ -85,6 +82,14 @@ class FileSource final : public PlSource {
   int error_ = 0;
 };
 
+// A PL file that cannot be read fails the compilation with the system's reason after its path.
+int failReading(TfmRecord& record, const char* plPath, int error) {
+  std::snprintf(record.error, sizeof record.error, "%s: %s", plPath, std::strerror(error));
+  record.failed = true;
+  record.errorLine = 0;
+  return -1;
+}
+
 }  // namespace
 
 std::size_t PlTextSource::read(char* buffer, std::size_t size) {
@@ -128,22 +133,11 @@ int compileTfm(PlSource& source, TfmRecord& record, TfmNotes& notes) {
 
 int compileTfmFile(const char* plPath, TfmRecord& record, TfmNotes& notes) {
   const int file = open(plPath, O_RDONLY | O_CLOEXEC);
-  if (file < 0) {
-    std::snprintf(record.error, sizeof record.error, "%s: %s", plPath, std::strerror(errno));
-    record.failed = true;
-    record.errorLine = 0;
-    return -1;
-  }
+  if (file < 0) return failReading(record, plPath, errno);
   FileSource source(file);
   const int result = compileTfm(source, record, notes);
   close(file);
-  if (source.error() != 0) {
-    std::snprintf(record.error, sizeof record.error, "%s: %s", plPath,
-                  std::strerror(source.error()));
-    record.failed = true;
-    record.errorLine = 0;
-    return -1;
-  }
+  if (source.error() != 0) return failReading(record, plPath, source.error());
   return result;
 }
 

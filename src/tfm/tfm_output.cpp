@@ -14,9 +14,6 @@ namespace {
 // A dimension of a TFM file is less than 16 design sizes in magnitude.
 constexpr std::int32_t kDimensionLimit = 16 * kUnity;
 
-constexpr int kDesignSizeAt = 4;
-constexpr int kSevenBitFlagAt = 68;
-
 class TfmBytes {
  public:
   TfmBytes(TfmRecord& record, TfmNotes& notes) : record_(record), notes_(notes) {}
@@ -70,7 +67,7 @@ void putCheckSum(TfmRecord& record, int bc, int ec) {
     const std::int64_t width = record.dimensions.value[node] + std::int64_t{c + 4} * (1 << 22);
     for (int i = 0; i < 4; ++i) sum[i] = (sum[i] + sum[i] + width) % moduli[i];
   }
-  for (int i = 0; i < 4; ++i) record.header[i] = static_cast<std::uint8_t>(sum[i]);
+  for (int i = 0; i < 4; ++i) record.header[kCheckSumAt + i] = static_cast<std::uint8_t>(sum[i]);
 }
 
 // The characters with a program, sorted by where it starts (equal starts in code order).
@@ -198,9 +195,7 @@ void writeTfmBytes(TfmRecord& record, TfmNotes& notes) {
   for (const int size : sizes) out.twoBytes(size);
 
   if (!record.checksumGiven) putCheckSum(record, bc, ec);
-  for (int i = 0; i < 4; ++i) {
-    record.header[kDesignSizeAt + i] = static_cast<std::uint8_t>(record.designSize >> (24 - 8 * i));
-  }
+  putHeaderWord(record, kDesignSizeAt, static_cast<std::uint32_t>(record.designSize));
   if (!record.sevenBitUnsafe) record.header[kSevenBitFlagAt] = 128;
   for (const std::uint8_t byte : record.header) out.byte(byte);
 

@@ -7,6 +7,21 @@
 
 namespace orvale {
 
+// The places of the header's fields, in bytes.
+constexpr int kCheckSumAt = 0;
+constexpr int kDesignSizeAt = 4;
+constexpr int kCodingSchemeAt = 8;  // a length byte and up to 39 characters
+constexpr int kFamilyAt = 48;       // a length byte and up to 19 characters
+constexpr int kSevenBitFlagAt = 68;
+constexpr int kFaceAt = 71;
+
+// A four-byte header field, most significant byte first.
+inline void putHeaderWord(TfmRecord& record, int at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    record.header[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  }
+}
+
 // Reading: every property of the text into the record.
 void readPlText(TfmRecord& record);
 

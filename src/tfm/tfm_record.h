@@ -6,16 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/tfm_limits.h"
+
 namespace orvale {
 
 // pltotf's capacities, as TeX Live builds it.
 constexpr int kTfmLigStepMax = 32510;  // steps of the ligature/kern program
-constexpr int kTfmKernMax = 5000;      // distinct kern amounts
 constexpr int kTfmParamMax = 254;      // FONTDIMEN parameters
 constexpr int kTfmPairMax = 32579;     // character pairs the ligature loop check can hold
-// A TFM file is at most this many four-byte words long: its length must fit in 15 bits.
-constexpr int kTfmWordMax = 32767;
-constexpr int kTfmHeaderSize = 72;  // 18 header words: no HEADER entries are taken
+constexpr int kTfmHeaderSize = 72;     // 18 header words: no HEADER entries are taken
 
 // A fix_word: a real times 2^20, in 32 bits.
 constexpr std::int32_t kUnity = 1 << 20;

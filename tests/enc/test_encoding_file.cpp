@@ -63,6 +63,15 @@ Read readFile(const std::filesystem::path& path, Encoding& encoding) {
 
 std::unique_ptr<Encoding> newEncoding() { return std::make_unique<Encoding>(); }
 
+// The reading failed with one console line: "test.enc:<line>: " and a text that holds message.
+void expectRefusal(const Read& read, int line, const char* message) {
+  EXPECT_EQ(read.result, -1);
+  const std::string prefix = "test.enc:" + std::to_string(line) + ": ";
+  EXPECT_EQ(read.console.rfind(prefix, 0), 0u) << read.console;
+  EXPECT_NE(read.console.find(message), std::string::npos) << read.console;
+  EXPECT_EQ(read.console.find('\n'), read.console.size() - 1) << "one line: " << read.console;
+}
+
 // The names of the small encodings: ASCII letters under their codes, the digits' names, a few
 // of TeX's, and hyphen at both 0x2D and 0x7F as in ec.enc; every other code .notdef.
 std::map<int, std::string> testNames() {
@@ -348,12 +357,7 @@ TEST(EncodingText, RefusesFaultyTextAtItsLine) {
   for (const Refusal& refusal : cases) {
     SCOPED_TRACE(refusal.what);
     auto encoding = newEncoding();
-    const Read read = readText(refusal.text, *encoding);
-    EXPECT_EQ(read.result, -1);
-    const std::string prefix = "test.enc:" + std::to_string(refusal.line) + ": ";
-    EXPECT_EQ(read.console.rfind(prefix, 0), 0u) << read.console;
-    EXPECT_NE(read.console.find(refusal.message), std::string::npos) << read.console;
-    EXPECT_EQ(read.console.find('\n'), read.console.size() - 1) << "one line: " << read.console;
+    expectRefusal(readText(refusal.text, *encoding), refusal.line, refusal.message);
   }
 }
 
@@ -549,12 +553,7 @@ TEST(LigKern, RefusesFaultyStatementsAtTheirLine) {
     };
     for (const auto& placing : placings) {
       auto encoding = newEncoding();
-      const Read read = readText(placing.first, *encoding);
-      EXPECT_EQ(read.result, -1);
-      const std::string prefix = "test.enc:" + std::to_string(placing.second) + ": ";
-      EXPECT_EQ(read.console.rfind(prefix, 0), 0u) << read.console;
-      EXPECT_NE(read.console.find(refusal.message), std::string::npos) << read.console;
-      EXPECT_EQ(read.console.find('\n'), read.console.size() - 1) << "one line: " << read.console;
+      expectRefusal(readText(placing.first, *encoding), placing.second, refusal.message);
     }
   }
 }

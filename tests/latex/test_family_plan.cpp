@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "latex/family_plan.h"
+#include "latex_fixtures.h"
 
 namespace {
 
+using latextest::member;
 using orvale::FamilyMember;
 using orvale::FamilyPlan;
-
-FamilyMember member(int weight, int width, const char* shape) {
-  FamilyMember m{orvale::seriesNamed(weight, width), {}};
-  std::snprintf(m.shape, sizeof m.shape, "%s", shape);
-  return m;
-}
 
 // Each declaration as "series/shape=font" for a font, "series/shape>series/shape" for a silent
 // substitution and "series/shape~series/shape" for one LaTeX warns of.

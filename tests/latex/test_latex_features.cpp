@@ -11,29 +11,13 @@
 #include "latex/fd_reader.h"
 #include "latex/latex_files.h"
 #include "latex/nfss.h"
+#include "latex_fixtures.h"
 
 namespace {
 
+using latextest::member;
+using latextest::written;
 using orvale::FamilyMember;
-
-template <typename Writer>
-std::string written(Writer writer) {
-  std::FILE* stream = std::tmpfile();
-  writer(stream);
-  std::rewind(stream);
-  std::string text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-  std::fclose(stream);
-  return text;
-}
-
-FamilyMember member(int weight, int width, const char* shape) {
-  FamilyMember m{orvale::seriesNamed(weight, width), {}};
-  std::snprintf(m.shape, sizeof m.shape, "%s", shape);
-  return m;
-}
 
 TEST(LatexFeatures, SeriesFromTheirNames) {
   int found = 0;
@@ -104,9 +88,7 @@ TEST(LatexFeatures, TheFontsOfAnFdFileAreReadBack) {
                            "\\DeclareFontShape{T1}{Sample-OsF}{m}{n}{<-> two names}{}\n"
                            "\\DeclareFontShape{T1}{Sample-OsF}{m}{n}\n"
                            "% \\DeclareFontShape{T1}{Sample-OsF}{m}{sl}{<-> Sample-Commented}{}\n";
-  std::FILE* in = std::tmpfile();
-  std::fputs(text.c_str(), in);
-  std::rewind(in);
+  std::FILE* in = latextest::streamOf(text);
   orvale::FdFont fonts[8];
   const int count = orvale::readFdFonts(in, "T1", "Sample-OsF", fonts, 8);
   std::fclose(in);
@@ -118,9 +100,7 @@ TEST(LatexFeatures, TheFontsOfAnFdFileAreReadBack) {
               expected[static_cast<std::size_t>(i)]);
   }
   // At most max.
-  in = std::tmpfile();
-  std::fputs(text.c_str(), in);
-  std::rewind(in);
+  in = latextest::streamOf(text);
   EXPECT_EQ(orvale::readFdFonts(in, "T1", "Sample-OsF", fonts, 2), 2);
   std::fclose(in);
 }

@@ -9,30 +9,13 @@
 #include <vector>
 
 #include "latex/latex_files.h"
+#include "latex_fixtures.h"
 
 namespace {
 
+using latextest::member;
+using latextest::written;
 using orvale::FamilyMember;
-
-// What a writer puts into a stream.
-template <typename Writer>
-std::string written(Writer writer) {
-  std::FILE* stream = std::tmpfile();
-  writer(stream);
-  std::rewind(stream);
-  std::string text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-  std::fclose(stream);
-  return text;
-}
-
-FamilyMember member(int weight, int width, const char* shape) {
-  FamilyMember m{orvale::seriesNamed(weight, width), {}};
-  std::snprintf(m.shape, sizeof m.shape, "%s", shape);
-  return m;
-}
 
 TEST(FdFile, TheFamilyThenEachDeclaration) {
   const FamilyMember members[] = {member(4, 5, "n"), member(7, 5, "it")};
@@ -112,11 +95,7 @@ TEST(StyFile, TheFamilyBecomesTheRomanOrTypewriterFontAndAddsItsMapFile) {
 // The map file written from the old text (nullptr: none) and the new lines.
 std::string map(const char* old, const std::vector<const char*>& lines) {
   std::FILE* oldStream = nullptr;
-  if (old != nullptr) {
-    oldStream = std::tmpfile();
-    std::fputs(old, oldStream);
-    std::rewind(oldStream);
-  }
+  if (old != nullptr) oldStream = latextest::streamOf(old);
   const std::string text = written([&](std::FILE* out) {
     orvale::writeMapFile(out, oldStream, lines.data(), static_cast<int>(lines.size()));
   });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding_road.h"
 #include "support.h"
 
 namespace {
@@ -20,9 +21,10 @@ using fixture::FontRecipe;
 using fixture::KernPair;
 using fixture::KernSubtable;
 using fixture::Writer;
+using road::ligTable;
 
-constexpr std::int16_t kSorted = 1;
-constexpr std::int16_t kStreamed = 0;
+constexpr std::int16_t kSorted = orvale::kSortedKerning;
+constexpr std::int16_t kStreamed = orvale::kStreamedKerning;
 constexpr std::int16_t kAllInfo = 10;  // what -i sets
 
 struct Mode {
@@ -66,12 +68,6 @@ Bytes withKernBytes(const FontRecipe& fontRecipe, const Bytes& kern) {
 std::string plainPl(FontRecipe fontRecipe, const support::Settings& settings) {
   fontRecipe.kern = std::nullopt;
   return support::convert(fontRecipe.build(), settings).pl;
-}
-
-// The PL text from the LIGTABLE's opening line on; empty when there is none.
-std::string ligTable(const std::string& pl) {
-  const std::size_t at = pl.find("(LIGTABLE\n");
-  return at == std::string::npos ? std::string() : pl.substr(at);
 }
 
 // What the console shows after the kern table's progress line (all of it under quiet).
